@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The WAV-to-MP3 encoding engine as the encoder window sees it. Methods are called on
+// the owning (user-interface) thread; the signals arrive on that thread. Window tests
+// replace the real engine with a recording fake.
+class AbstractMp3Enc : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AbstractMp3Enc() override = default;
+
+    virtual short OpenFiles(const QString &input, const QString &output) = 0;
+    virtual void setDownsample(bool on) = 0;
+    virtual void setDownmix(bool on) = 0;
+    // Hertz.
+    virtual void setOutSampleRate(int hertz) = 0;
+    // Bits per second.
+    virtual void setOutBitrate(int bitsPerSecond) = 0;
+    virtual short Encode() = 0;
+    // Total of the job in the unit of FrameEncoded's count.
+    virtual int FrameCount() const = 0;
+
+signals:
+    void FrameEncoded(int count);
+    void EncodeEnded();
+    // The job failed; the message is meant for a person. No EncodeEnded follows.
+    void Error(const QString &message);
+};

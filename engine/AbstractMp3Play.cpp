@@ -1,0 +1,1 @@
+#include "engine/AbstractMp3Play.h"

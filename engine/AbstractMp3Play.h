@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The playback and decoding engine as the windows see it. Every method is called on
+// the thread that owns the object (the user-interface thread); the signals are
+// delivered on that thread too, and never carry an event of a file opened earlier
+// than the current one. Window tests replace the real engine with a recording fake.
+class AbstractMp3Play : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AbstractMp3Play() override = default;
+
+    // output "" plays through the sound server; a WAV path makes Play() decode into it.
+    // Returns 0 on success, non-zero when the file cannot be opened.
+    virtual short OpenFile(const QString &path, const QString &output) = 0;
+    virtual short Play() = 0;
+    virtual short Pause() = 0;
+    virtual short Stop() = 0;
+    virtual short Seek(int frame) = 0;
+    virtual short SetVolume(short left, short right) = 0;
+    virtual short VolumeLeft() const = 0;
+    virtual short VolumeRight() const = 0;
+
+    virtual int TotalFrames() const = 0;
+    virtual float FrameMs() const = 0;
+    // 1 playing, 0 paused, 2 stopped or nothing open.
+    virtual short State() const = 0;
+
+    virtual bool HasTag() const = 0;
+    virtual QString TagArtist() const = 0;
+    virtual QString TagTitle() const = 0;
+    virtual QString TagAlbum() const = 0;
+    virtual QString TagComment() const = 0;
+    virtual short TagYear() const = 0;
+    virtual short TagGenre() const = 0;
+    virtual QString GenreName(short &genre) const = 0;
+
+    // 0 for two channels, 1 for mono.
+    virtual short Channels() const = 0;
+    // kHz and kbps; -1 with no file open.
+    virtual int SampleRate() const = 0;
+    virtual int Bitrate() const = 0;
+    // Whole seconds; 0 with no file open.
+    virtual int TotalLength() const = 0;
+    virtual short Layer() const = 0;
+    virtual short MpegVersion() const = 0;
+    virtual short MpegMode() const = 0;
+    virtual bool IsCopyrighted() const = 0;
+    virtual bool IsOriginal() const = 0;
+    virtual bool HasCrc() const = 0;
+
+signals:
+    void FramePlayed(int frame);
+    void PlayEnded();
+    // A decoding job failed; the message is meant for a person.
+    void Error(const QString &message);
+};
