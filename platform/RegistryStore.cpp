@@ -20,9 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcRegistry, "jorvane.registry")
-
 namespace {
+
+Q_LOGGING_CATEGORY(lcRegistry, "jorvane.registry")
 
 constexpr int kBusyTimeoutMs = 10000;
 
@@ -100,8 +100,7 @@ std::int32_t statusFor(const SqliteError &error) {
 }
 
 [[noreturn]] void throwFileError(const QString &what, int error) {
-    throw SqliteError(SQLITE_CANTOPEN,
-                      QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(strerror(error))));
+    throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("%1: %2").arg(what, qt_error_string(error)));
 }
 
 // Creates the folder and any missing parents, owner-only. Folders that exist are left as
@@ -109,14 +108,15 @@ std::int32_t statusFor(const SqliteError &error) {
 void makeFolder(const QString &folder) {
     const QByteArray path = QFile::encodeName(folder);
     for (qsizetype i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path.at(i) == '/') {
-            if (::mkdir(path.left(i).constData(), 0700) != 0 && errno != EEXIST)
-                throwFileError(QStringLiteral("creating %1").arg(folder), errno);
-        }
+        if (i < path.size() && path.at(i) != '/')
+            continue;
+        const QByteArray step = path.left(i);
+        struct stat info {};
+        if (::stat(step.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        if (::mkdir(step.constData(), 0700) != 0 && errno != EEXIST)
+            throwFileError(QStringLiteral("creating %1").arg(folder), errno);
     }
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throwFileError(QStringLiteral("creating %1").arg(folder), ENOTDIR);
 }
 
 // Creates an empty store file readable and writable by its owner only, so that SQLite
@@ -133,12 +133,10 @@ void createFileIfMissing(const QString &path) {
         throwFileError(QStringLiteral("creating %1").arg(path), errno);
 }
 
-bool renameIfPresent(const QString &from, const QString &to) {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (errno != ENOENT)
+void renameIfPresent(const QString &from, const QString &to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
+        errno != ENOENT)
         throwFileError(QStringLiteral("renaming %1").arg(from), errno);
-    return false;
 }
 
 // Renames a damaged store, with its write-ahead log and index, to a name no file has yet.

@@ -9,6 +9,7 @@ struct sqlite3_stmt;
 // One prepared statement; values only ever enter through the bind calls, never through
 // the SQL text. Failures throw SqliteError. Parameter and column indexes follow SQLite:
 // parameters count from 1, columns from 0.
+// Threads: lives and is used on the thread that uses its connection.
 class SqliteStatement {
 public:
     SqliteStatement(SqliteDatabase &db, const char *sql);

@@ -158,6 +158,7 @@ private slots:
     void splitPath();
     void hiveFromName();
     void messageBoxLayer();
+    void resultReading();
 
     void getString_data();
     void getString();
@@ -302,6 +303,25 @@ void TestRegistry::messageBoxLayer() {
     showMessageBox(QStringLiteral("fourth"));
     QCOMPARE(inner, QList<QString>{QStringLiteral("third")});
     QCOMPARE(m_messages.size(), 3);
+}
+
+void TestRegistry::resultReading() {
+    const QList<std::tuple<RegResult, QString, std::optional<qint32>>> cases = {
+        {RegResult(), "", 0},
+        {RegResult(QStringLiteral("12")), "12", 12},
+        {RegResult(QStringLiteral(" -7 ")), " -7 ", -7},
+        {RegResult(QStringLiteral("Error")), "Error", std::nullopt},
+        {RegResult(QStringLiteral("")), "", std::nullopt},
+        {RegResult(-5), "-5", -5},
+    };
+    for (const auto &[result, text, number] : cases) {
+        QCOMPARE(result.toText(), text);
+        QCOMPARE(result.toNumber(), number);
+    }
+    QVERIFY(RegResult().isNone());
+    QVERIFY(RegResult(QString()).isText());
+    QVERIFY(RegResult(0).isNumber());
+    QVERIFY(RegResult(QStringLiteral("0")) != RegResult(0));
 }
 
 // ---------------------------------------------------------------- reading and writing
