@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/Mixer.h"
-#include "settings/General.h"
+#include "platform/RegistryStore.h"
 
+#include <QFile>
+
+// Every test starts from an empty registry: the store opens a fresh file when its file is gone.
 inline void clearStore() {
-    shimStore().clear();
+    const QString path = RegistryStore::storePath();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
 }
 
 inline void setMixerAvailable(bool available) {
