@@ -2,6 +2,7 @@
 
 #include "platform/CommonDialog.h"
 #include "platform/Form.h"
+#include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
 
 #include <QPoint>
@@ -218,7 +219,7 @@ private:
     QString MarqueeText;
     bool SlideFlag = false;
     double IX = 0, FX = 0, TX = 0, Pos = 0, j = 0;
-    int MixerHandle = 0;
+    HMIXER MixerHandle = 0;
     SingleInstance *m_instance = nullptr;
     MenuPopper m_menuPopper;
 
