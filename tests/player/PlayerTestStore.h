@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Mixer.h"
 #include "platform/RegistryStore.h"
 
 #include <QFile>
@@ -12,6 +11,11 @@ inline void clearStore() {
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// The mixer exists while the sound server the tests run with answers.
 inline void setMixerAvailable(bool available) {
-    shimMixerResult() = available ? 0 : 2;
+    static const QByteArray server = qgetenv("PULSE_SERVER");
+    if (available)
+        qputenv("PULSE_SERVER", server);
+    else
+        qputenv("PULSE_SERVER", "unix:/nonexistent/jorvane-no-sound-server");
 }
