@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Renders the running player under a virtual display to docs/screenshot.png.
-# With an MP3 file it shows the player a few seconds into that file.
+# Renders the running player under a virtual display to docs/screenshot.png, at twice
+# the designed size as on a high-density screen. With an MP3 file it shows the player a
+# few seconds into that file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/session.sh
 work="$(mktemp -d)"
-trap 'session_cleanup; rm -rf "$work"' EXIT
+player=""
+trap '[ -n "$player" ] && kill "$player" 2>/dev/null; session_cleanup; rm -rf "$work"' EXIT
 
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
@@ -19,9 +21,8 @@ if [ $# -gt 0 ]; then
     args+=("$(realpath -- "$1")")
 fi
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-    XDG_RUNTIME_DIR="$work/runtime" ./build/jorvane "${args[@]}" &
+    XDG_RUNTIME_DIR="$work/runtime" QT_SCALE_FACTOR=2 ./build/jorvane "${args[@]}" &
 player=$!
-SESSION_PIDS+=("$player")
 
 window=""
 for _ in $(seq 1 100); do
@@ -34,6 +35,8 @@ if [ -z "$window" ]; then
     exit 1
 fi
 # Long enough for the one-second start of a given file and a few clock ticks.
+# At twice the size the designed place lies partly off the virtual screen.
+xdotool windowmove "$window" 20 20
 sleep 4
 xdotool mousemove 0 0
 mkdir -p docs
