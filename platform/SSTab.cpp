@@ -8,7 +8,10 @@
 SSTab::SSTab(int tabsPerRow, int tabHeight, QWidget *parent)
     : QWidget(parent), m_tabsPerRow(qMax(1, tabsPerRow)), m_tabHeight(tabHeight),
       m_stack(new QStackedWidget(this)) {
-    m_stack->setFrameShape(QFrame::StyledPanel);
+    // A plain panel's width does not depend on the style, so pages keep the origin that
+    // controls were placed against.
+    m_stack->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_stack->setLineWidth(1);
     m_stack->setMouseTracking(true);
     m_stack->installEventFilter(this);
     setMouseTracking(true);
@@ -51,6 +54,14 @@ TabButton *SSTab::tabButton(int index) const {
 
 QPoint SSTab::pageOrigin() const {
     return m_stack->pos() + m_stack->contentsRect().topLeft();
+}
+
+int SSTab::indexOf(const QWidget *control) const {
+    for (const QWidget *w = control; w; w = w->parentWidget()) {
+        if (w->parentWidget() == m_stack)
+            return m_stack->indexOf(w);
+    }
+    return -1;
 }
 
 void SSTab::setTab(int index) {
@@ -98,4 +109,8 @@ void SSTab::layoutTabs() {
     }
     const int top = rows() * m_tabHeight;
     m_stack->setGeometry(0, top, width, qMax(0, height() - top));
+    // The stack's layout would place its pages only once shown; controls placed before
+    // then must already see the pages where they will be.
+    for (int i = 0; i < m_stack->count(); ++i)
+        m_stack->widget(i)->setGeometry(m_stack->contentsRect());
 }

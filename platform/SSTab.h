@@ -30,6 +30,8 @@ public:
     QWidget *page(int index) const;
     TabButton *tabButton(int index) const;
     QPoint pageOrigin() const;
+    // The tab whose page holds the control, or -1.
+    int indexOf(const QWidget *control) const;
 
     // The index of the tab shown.
     int Tab() const { return m_current; }

@@ -6,6 +6,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "settings/ColorTable.h"
+#include "settings/General.h"
 #include "settings/LinkLabel.h"
 #include "settings/PreferencesTarget.h"
 
@@ -52,6 +53,50 @@ const QString MakerMessage = QStringLiteral(
     "of the changes in this version came from you.\n"
     "\n"
     "The Harbex Studios team");
+
+// The six settings are values in the root of this hive.
+const QString SettingsPath = QStringLiteral("HKEY_LOCAL_MACHINE");
+
+// A stored number as the 16-bit integer the controls take; none when the read failed or
+// the text is no number in that range.
+std::optional<int> toInteger16(const RegResult &stored) {
+    const std::optional<qint32> number = stored.toNumber();
+    if (!number || *number < -32768 || *number > 32767)
+        return std::nullopt;
+    return *number;
+}
+
+// The list takes an index it has, or -1 for no selection.
+bool setListIndex(QComboBox *list, const RegResult &stored) {
+    const std::optional<int> index = toInteger16(stored);
+    if (!index || *index < -1 || *index >= list->count())
+        return false;
+    list->setCurrentIndex(*index);
+    return true;
+}
+
+// A check value is 0 (off), 1 (on) or 2 (grayed).
+bool setCheckValue(QCheckBox *box, const RegResult &stored) {
+    const std::optional<int> value = toInteger16(stored);
+    if (!value || *value < 0 || *value > 2)
+        return false;
+    box->setCheckState(*value == 0   ? Qt::Unchecked
+                       : *value == 1 ? Qt::Checked
+                                     : Qt::PartiallyChecked);
+    return true;
+}
+
+int checkValue(const QCheckBox *box) {
+    switch (box->checkState()) {
+    case Qt::Unchecked:
+        return 0;
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    }
+    return 0;
+}
 
 void setTextColor(QWidget *widget, const QColor &color) {
     QPalette colored = widget->palette();
@@ -377,6 +422,17 @@ void frmPref::Form_Load() {
 }
 
 bool frmPref::loadStoredSettings() {
+    if (!setListIndex(Combo1(), RegGetString(SettingsPath, QStringLiteral("MeterColor"))))
+        return false;
+    if (!setListIndex(Combo2(), RegGetString(SettingsPath, QStringLiteral("ClockColor"))))
+        return false;
+    if (!setCheckValue(OnTop(), RegGetString(SettingsPath, QStringLiteral("OnTop"))))
+        return false;
+    if (!setCheckValue(Flash(), RegGetString(SettingsPath, QStringLiteral("Flash"))))
+        return false;
+    if (!setCheckValue(VU(), RegGetString(SettingsPath, QStringLiteral("VU"))))
+        return false;
+    Int2()->setText(RegGetString(SettingsPath, QStringLiteral("UpdateInt")).toText());
     return true;
 }
 
@@ -392,6 +448,16 @@ void frmPref::ApplyColorSettings() {
 }
 
 void frmPref::Apply() {
+    // The stay-on-top value is read as "OnTop" and written as "Ontop"; the store matches
+    // value names without regard to case, so both name the same value.
+    RegSetString(SettingsPath, QStringLiteral("Ontop"), QString::number(checkValue(OnTop())));
+    RegSetString(SettingsPath, QStringLiteral("Flash"), QString::number(checkValue(Flash())));
+    RegSetString(SettingsPath, QStringLiteral("VU"), QString::number(checkValue(VU())));
+    RegSetString(SettingsPath, QStringLiteral("ClockColor"),
+                 QString::number(Combo2()->currentIndex()));
+    RegSetString(SettingsPath, QStringLiteral("MeterColor"),
+                 QString::number(Combo1()->currentIndex()));
+    RegSetString(SettingsPath, QStringLiteral("UpdateInt"), Int2()->text());
     ApplyColorSettings();
 }
 
