@@ -5,11 +5,6 @@
 CaptionFrame::CaptionFrame(const QString &caption, QWidget *parent)
     : QWidget(parent), m_caption(caption) {}
 
-void CaptionFrame::setCaption(const QString &caption) {
-    m_caption = caption;
-    update();
-}
-
 void CaptionFrame::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const QFontMetrics metrics = fontMetrics();

@@ -11,7 +11,6 @@ public:
     CaptionFrame(const QString &caption, QWidget *parent);
 
     QString caption() const { return m_caption; }
-    void setCaption(const QString &caption);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -80,6 +80,7 @@ bool setCheckValue(QCheckBox *box, const RegResult &stored) {
     const std::optional<int> value = toInteger16(stored);
     if (!value || *value < 0 || *value > 2)
         return false;
+    box->setTristate(*value == 2);
     box->setCheckState(*value == 0   ? Qt::Unchecked
                        : *value == 1 ? Qt::Checked
                                      : Qt::PartiallyChecked);
