@@ -137,7 +137,7 @@ short Mp3Play::Stop() {
 }
 
 short Mp3Play::Seek(int frame) {
-    if (!m_open)
+    if (!m_open || !m_output.isEmpty())
         return 1;
     m_worker->seek(++m_seekSerial, frame);
     return 0;

@@ -18,8 +18,10 @@ namespace {
 
 // Progress events come at most this often.
 constexpr auto kReportInterval = std::chrono::milliseconds(20);
-// Samples decoded per step: large blocks keep a WAV job at the decoder's own speed.
-constexpr size_t kBufferSamples = size_t(1) << 19;
+// Samples decoded per step: large blocks keep a WAV job at the decoder's own speed;
+// playing needs no more than the sound server's buffer holds.
+constexpr size_t kDecodeSamples = size_t(1) << 19;
+constexpr size_t kPlaySamples = size_t(1) << 15;
 constexpr int kConnectTimeoutMs = 2000;
 
 bool sameFile(const QString &a, const QString &b) {
@@ -30,8 +32,7 @@ bool sameFile(const QString &a, const QString &b) {
 
 } // namespace
 
-PlaybackWorker::PlaybackWorker(EventSink sink, PeakTap &tap)
-    : m_sink(std::move(sink)), m_tap(tap), m_buffer(kBufferSamples) {
+PlaybackWorker::PlaybackWorker(EventSink sink, PeakTap &tap) : m_sink(std::move(sink)), m_tap(tap) {
     m_thread = std::thread([this] { run(); });
 }
 
@@ -177,6 +178,8 @@ void PlaybackWorker::handle(Command &command) {
             post(PlaybackEvent::Kind::Ended);
         } else {
             startSegment(frame, m_mode == Mode::Paused);
+            if (m_mode != Mode::Stopped)
+                report(frame, true);
         }
         break;
     }
@@ -208,8 +211,14 @@ void PlaybackWorker::ensureOutput() {
         m_output = std::make_unique<NullOutput>();
 }
 
+void PlaybackWorker::useBuffer(size_t samples) {
+    if (m_buffer.size() != samples)
+        m_buffer = std::vector<int16_t>(samples);
+}
+
 void PlaybackWorker::startSegment(int frame, bool paused) {
     ensureOutput();
+    useBuffer(kPlaySamples);
     const Mp3StreamInfo &info = m_stream->info();
     if ((frame != 0 || m_stream->tell() != 0) && !m_stream->seekFrame(frame)) {
         endSegment();
@@ -323,6 +332,7 @@ void PlaybackWorker::startDecoding() {
         failJob(error);
         return;
     }
+    useBuffer(kDecodeSamples);
     m_decoding = true;
     m_mode = Mode::Playing;
     m_lastFrame = -1;

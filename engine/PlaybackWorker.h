@@ -76,6 +76,7 @@ private:
     void startSegment(int frame, bool paused);
     void endSegment();
     void ensureOutput();
+    void useBuffer(size_t samples);
     void fallBackToSilence();
     void playStep();
     void fill();

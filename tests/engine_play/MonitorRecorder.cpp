@@ -19,7 +19,7 @@ bool MonitorRecorder::start() {
                      QStringLiteral("--channels=2")});
     if (!m_process.waitForStarted(5000))
         return false;
-    for (int i = 0; i < 100 && m_data.size() < 4 * kRate / 10; ++i) {
+    for (int i = 0; i < 250 && m_data.size() < 4 * kRate / 10; ++i) {
         QTest::qWait(20);
         collect();
     }

@@ -1,7 +1,6 @@
 #include "tests/engine_play/Mp3PlayTest.h"
 
 #include "engine/Mp3Play.h"
-#include "engine/PulseConnection.h"
 #include "tests/engine_play/MonitorRecorder.h"
 #include "tests/engine_play/SignalAnalysis.h"
 
@@ -18,12 +17,9 @@ const double kToneRms = 0.5 * 32767.0 / std::sqrt(2.0);
 // What the null sink's monitor shows for silence.
 constexpr double kSilenceRms = 30.0;
 
-#define REQUIRE_SOUND_SERVER(recorder)                                                             \
-    do {                                                                                           \
-        if (!PulseConnection::serverReachable(2000))                                               \
-            QSKIP("no sound server: run the tests through ./test.sh");                             \
-        QVERIFY2((recorder).start(), "parec cannot record the null sink's monitor");               \
-    } while (false)
+#define REQUIRE_SOUND_SERVER()                                                                     \
+    if (!m_recorder)                                                                               \
+    QSKIP("no sound server: run the tests through ./test.sh")
 
 // The last `seconds` of a recording.
 std::pair<size_t, size_t> tail(const std::vector<short> &samples, double seconds) {
@@ -50,8 +46,9 @@ bool silent(const std::vector<short> &samples, double seconds) {
 } // namespace
 
 void Mp3PlayTest::playsToneAtPitchAndLevel() {
-    MonitorRecorder recorder;
-    REQUIRE_SOUND_SERVER(recorder);
+    REQUIRE_SOUND_SERVER();
+    MonitorRecorder &recorder = *m_recorder;
+    recorder.clear();
     Mp3Play engine;
     QList<int> frames;
     connect(&engine, &Mp3Play::FramePlayed, this, [&frames](int frame) { frames << frame; });
@@ -77,8 +74,9 @@ void Mp3PlayTest::playsToneAtPitchAndLevel() {
 }
 
 void Mp3PlayTest::pauseSilencesAndResumes() {
-    MonitorRecorder recorder;
-    REQUIRE_SOUND_SERVER(recorder);
+    REQUIRE_SOUND_SERVER();
+    MonitorRecorder &recorder = *m_recorder;
+    recorder.clear();
     Mp3Play engine;
     int last = -1;
     connect(&engine, &Mp3Play::FramePlayed, this, [&last](int frame) { last = frame; });
@@ -104,8 +102,9 @@ void Mp3PlayTest::pauseSilencesAndResumes() {
 }
 
 void Mp3PlayTest::volumeZeroIsSilent() {
-    MonitorRecorder recorder;
-    REQUIRE_SOUND_SERVER(recorder);
+    REQUIRE_SOUND_SERVER();
+    MonitorRecorder &recorder = *m_recorder;
+    recorder.clear();
     Mp3Play engine;
     QCOMPARE(engine.SetVolume(150, -5), short(0));
     QCOMPARE(engine.VolumeLeft(), short(100));
@@ -124,8 +123,9 @@ void Mp3PlayTest::volumeZeroIsSilent() {
 }
 
 void Mp3PlayTest::seekMovesPlayback() {
-    MonitorRecorder recorder;
-    REQUIRE_SOUND_SERVER(recorder);
+    REQUIRE_SOUND_SERVER();
+    MonitorRecorder &recorder = *m_recorder;
+    recorder.clear();
     ToneMp3 tone;
     tone.seconds = 4.0;
     tone.frequency = 500.0;
@@ -177,8 +177,9 @@ void Mp3PlayTest::playEndedOnceAfterLastSample() {
     ToneMp3 tone;
     tone.seconds = 1.0;
     const QString file = fixture(QStringLiteral("one-second.mp3"), tone);
-    MonitorRecorder recorder;
-    REQUIRE_SOUND_SERVER(recorder);
+    REQUIRE_SOUND_SERVER();
+    MonitorRecorder &recorder = *m_recorder;
+    recorder.clear();
     Mp3Play engine;
     int last = -1;
     connect(&engine, &Mp3Play::FramePlayed, this, [&last](int frame) { last = frame; });
@@ -212,8 +213,9 @@ void Mp3PlayTest::reopeningStartsAgain() {
 }
 
 void Mp3PlayTest::stopSilencesAtOnce() {
-    MonitorRecorder recorder;
-    REQUIRE_SOUND_SERVER(recorder);
+    REQUIRE_SOUND_SERVER();
+    MonitorRecorder &recorder = *m_recorder;
+    recorder.clear();
     Mp3Play engine;
     QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
     engine.OpenFile(m_tone, QString());

@@ -1,14 +1,23 @@
 #include "tests/engine_play/Mp3PlayTest.h"
 
 #include "engine/Mp3Play.h"
+#include "engine/PulseConnection.h"
+#include "tests/engine_play/MonitorRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 
+Mp3PlayTest::Mp3PlayTest() = default;
+Mp3PlayTest::~Mp3PlayTest() = default;
+
 void Mp3PlayTest::initTestCase() {
     QVERIFY(m_dir.isValid());
+    if (PulseConnection::serverReachable(2000)) {
+        m_recorder = std::make_unique<MonitorRecorder>();
+        QVERIFY2(m_recorder->start(), "parec cannot record the null sink's monitor");
+    }
     ToneMp3 tone;
     tone.seconds = 3.0;
     m_tone = fixture(QStringLiteral("tone.mp3"), tone, &m_toneFrames);

@@ -7,13 +7,20 @@
 #include <QObject>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class Mp3Play;
+class MonitorRecorder;
 
 // The real playback and decoding engine, on MP3 files the test makes itself: stream
 // properties, tags, decoding to WAV (also from bad input), and playback heard on the
 // private null sink's monitor.
 class Mp3PlayTest : public QObject {
     Q_OBJECT
+
+public:
+    Mp3PlayTest();
+    ~Mp3PlayTest() override;
 
 private slots:
     void initTestCase();
@@ -53,6 +60,8 @@ private:
     static bool waitForFrame(Mp3Play &engine, int frame, int timeoutMs);
 
     QTemporaryDir m_dir;
+    // Listens to the null sink for the whole run; none without a sound server.
+    std::unique_ptr<MonitorRecorder> m_recorder;
     // A three-second 1 kHz tone at half scale, 44.1 kHz stereo, 128 kbps with Info frame.
     QString m_tone;
     int m_toneFrames = 0;
