@@ -12,8 +12,10 @@
 namespace {
 
 // Kilobits per second: what the header says for a constant rate, else the average
-// over the whole stream.
+// over the whole stream. Without an Info frame only the average tells the two apart.
 int bitrateOf(const Mp3StreamInfo &info, const Mp3Tags &tags, long long fileSize) {
+    if (info.infoFrame && !info.variableBitrate)
+        return info.headerBitrateKbps;
     const double seconds =
         double(info.totalFrames) * info.samplesPerFrame / std::max(1, info.sampleRate);
     const long long bytes = fileSize - info.audioStart - tags.trailingBytes;

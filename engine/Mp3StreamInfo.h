@@ -12,7 +12,8 @@ struct Mp3StreamInfo {
     int channels = 0;
     // Bit rate of the first frame.
     int headerBitrateKbps = 0;
-    // The stream says of itself that its bit rate varies (Xing/Info frame).
+    // The encoder's Info frame gave the length and says whether the bit rate varies.
+    bool infoFrame = false;
     bool variableBitrate = false;
     // Byte offset of the first audio frame (after a leading tag and the Info frame).
     long long audioStart = 0;

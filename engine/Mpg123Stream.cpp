@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
 #include <mpg123.h>
 #include <mutex>
 
@@ -114,12 +116,13 @@ bool Mpg123Stream::start(const QString &path, Output output) {
     mpg123_format(m_handle, rate, m_outputChannels == 1 ? MPG123_MONO : MPG123_STEREO,
                   MPG123_ENC_SIGNED_16);
 
-    // An Info frame written by the encoder carries the exact length; anything else is
-    // only an estimate from the file size, so count the frames.
+    // An Info frame written by the encoder carries the exact length, unless the file
+    // was cut short since; anything else is an estimate from the file size, so count.
     long encoderDelay = -1;
     double unused = 0.0;
     mpg123_getstate2(m_handle, MPG123_ENC_DELAY, &encoderDelay, &unused);
-    if (encoderDelay < 0)
+    m_info.infoFrame = encoderDelay >= 0 && lengthFitsFile(frame, QFileInfo(path).size());
+    if (!m_info.infoFrame)
         mpg123_scan(m_handle);
 
     m_info.sampleRate = int(rate);
@@ -138,6 +141,18 @@ bool Mpg123Stream::start(const QString &path, Output output) {
     m_info.original = (frame.flags & MPG123_ORIGINAL) != 0;
     m_info.crc = (frame.flags & MPG123_CRC) != 0;
     return true;
+}
+
+bool Mpg123Stream::lengthFitsFile(const mpg123_frameinfo2 &frame, long long fileSize) const {
+    const double frames = double(mpg123_framelength(m_handle));
+    const double bytes = double(fileSize - mpg123_framepos(m_handle));
+    if (frames <= 0.0 || bytes <= 0.0 || frame.rate <= 0)
+        return false;
+    const double seconds = frames * std::max(1, mpg123_spf(m_handle)) / frame.rate;
+    const double kbps = bytes * 8.0 / seconds / 1000.0;
+    if (frame.vbr == MPG123_CBR)
+        return std::abs(kbps - frame.bitrate) <= 0.1 * frame.bitrate;
+    return kbps >= 8.0 && kbps <= 448.0;
 }
 
 long long Mpg123Stream::read(short *buffer, long long maxFrames, ReadStatus *status) {

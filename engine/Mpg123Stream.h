@@ -6,6 +6,7 @@
 #include <memory>
 
 struct mpg123_handle_struct;
+struct mpg123_frameinfo2;
 
 // An MPEG audio file open in libmpg123, decoded to interleaved signed 16-bit samples at
 // the stream's own rate, with gapless trimming as libmpg123 does it by default. Frame
@@ -40,6 +41,7 @@ public:
 private:
     Mpg123Stream() = default;
     bool start(const QString &path, Output output);
+    bool lengthFitsFile(const mpg123_frameinfo2 &frame, long long fileSize) const;
     void setError(const QString &what, int code);
 
     mpg123_handle_struct *m_handle = nullptr;
