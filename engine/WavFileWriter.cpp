@@ -52,6 +52,8 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &target, int 
     const QFileInfo info(target);
     if (info.isDir())
         return fail(cannotWrite(target, QStringLiteral("it is a folder")));
+    if (info.exists() && !info.isWritable())
+        return fail(cannotWrite(target, QStringLiteral("the file is read-only")));
     if (!info.dir().exists())
         return fail(cannotWrite(target, QStringLiteral("its folder does not exist")));
 

@@ -137,6 +137,16 @@ void Mp3PlayTest::streamProperties() {
     QCOMPARE(engine.State(), short(2));
 }
 
+void Mp3PlayTest::fileCutShort() {
+    // The encoder's Info frame still claims the whole length.
+    Mp3Play engine;
+    QCOMPARE(engine.OpenFile(path(QStringLiteral("truncated.mp3")), QString()), short(0));
+    QVERIFY2(engine.TotalFrames() > m_toneFrames / 3 && engine.TotalFrames() < m_toneFrames / 2,
+             qPrintable(QString::number(engine.TotalFrames())));
+    QCOMPARE(engine.TotalLength(), 1);
+    QCOMPARE(engine.Bitrate(), 128);
+}
+
 void Mp3PlayTest::nothingOpen() {
     Mp3Play engine;
     QSignalSpy frames(&engine, &Mp3Play::FramePlayed);

@@ -27,6 +27,7 @@ private slots:
 
     void streamProperties_data();
     void streamProperties();
+    void fileCutShort();
     void nothingOpen();
     void tags_data();
     void tags();
