@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -140,6 +141,8 @@ void Mp3PlayTest::seekMovesPlayback() {
     QList<int> frames;
     connect(&engine, &Mp3Play::FramePlayed, this, [&frames](int frame) { frames << frame; });
     const int target = engine.TotalFrames() * 3 / 4;
+    // Events from before the seek pile up meanwhile; none of them may show.
+    QThread::msleep(100);
     QCOMPARE(engine.Seek(target), short(0));
     QTest::qWait(200);
     recorder.clear();
@@ -212,6 +215,26 @@ void Mp3PlayTest::reopeningStartsAgain() {
     QVERIFY2(frames.first() < 5, qPrintable(QString::number(frames.first())));
 }
 
+void Mp3PlayTest::lateEventsOfEarlierFileAreDropped() {
+    ToneMp3 tone;
+    tone.seconds = 0.3;
+    const QString file = fixture(QStringLiteral("short.mp3"), tone);
+    Mp3Play engine;
+    QCOMPARE(engine.OpenFile(file, QString()), short(0));
+    engine.Play();
+    QVERIFY(waitForFrame(engine, 1, 3000));
+    // The file plays to its end while this thread sleeps: its last frames and its end
+    // wait in the queue when the next file is opened.
+    QThread::msleep(800);
+    QSignalSpy frames(&engine, &Mp3Play::FramePlayed);
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    QCOMPARE(engine.OpenFile(m_tone, QString()), short(0));
+    QTest::qWait(300);
+    QCOMPARE(frames.count(), 0);
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(engine.State(), short(2));
+}
+
 void Mp3PlayTest::stopSilencesAtOnce() {
     REQUIRE_SOUND_SERVER();
     MonitorRecorder &recorder = *m_recorder;
@@ -222,6 +245,7 @@ void Mp3PlayTest::stopSilencesAtOnce() {
     engine.Play();
     QVERIFY(waitForFrame(engine, 10, 3000));
     QSignalSpy frames(&engine, &Mp3Play::FramePlayed);
+    QThread::msleep(100);
     QCOMPARE(engine.Stop(), short(0));
     QCOMPARE(engine.State(), short(2));
     QTest::qWait(100);

@@ -50,6 +50,7 @@ private slots:
     void seekOutsideTheFile();
     void playEndedOnceAfterLastSample();
     void reopeningStartsAgain();
+    void lateEventsOfEarlierFileAreDropped();
     void stopSilencesAtOnce();
     void playsSilentlyWithoutSoundServer();
 
