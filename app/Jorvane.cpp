@@ -26,10 +26,12 @@ Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &command
     m_pref = std::make_unique<frmPref>();
     m_shade = std::make_unique<frmShade>();
     m_player = std::make_unique<frmPlayer>();
+    m_pref->setTarget(m_player.get());
 }
 
 Jorvane::~Jorvane() {
-    // Windows go before the engine they drive.
+    // Windows go before the engine they drive; the preferences stop reaching the player.
+    m_pref->setTarget(nullptr);
     m_player.reset();
     m_shade.reset();
     m_pref.reset();

@@ -4,6 +4,7 @@
 #include "platform/Form.h"
 #include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
+#include "settings/PreferencesTarget.h"
 
 #include <QPoint>
 #include <array>
@@ -27,7 +28,7 @@ class SkinPicture;
 // semantics); every control carries its name as objectName. The handlers are split by
 // subject over PlayerStartup.cpp, PlayerTransport.cpp, PlayerClock.cpp, PlayerWindow.cpp
 // and PlayerLinks.cpp. User-interface thread only.
-class frmPlayer : public Form {
+class frmPlayer : public Form, public PreferencesTarget {
     Q_OBJECT
 public:
     explicit frmPlayer(QObject *parent = nullptr);
@@ -82,7 +83,12 @@ public:
     // Start-up and shutdown.
     static QString AppPath2();
     void ExitProgram();
-    void ApplyColorSettings();
+
+    // What the preferences change on the player.
+    void setClockColor(const QColor &color) override;
+    void setMeterColor(const QColor &color) override;
+    void stopTitleGlow() override;
+    void stopLevelMeter() override;
 
     // Transport.
     void ChooseMp3File();
@@ -138,7 +144,6 @@ private:
     void connectControls();
 
     // Start-up (PlayerStartup.cpp).
-    bool readStoredSettings();
     StepResult startupFromColours();
     StepResult singleInstanceStep();
     void addTrayIcon();
