@@ -44,7 +44,10 @@ frmPlayer::frmPlayer(QObject *parent) : Form(parent) {
     connect(engine, &AbstractMp3Play::PlayEnded, this, &frmPlayer::PlayEnded);
 }
 
-frmPlayer::~frmPlayer() = default;
+// The notification-area icon must not outlive the application object.
+frmPlayer::~frmPlayer() {
+    Shell_NotifyIcon(NIM_DELETE, TrayIcon);
+}
 
 AbstractMp3Play *frmPlayer::Mp3Play1() const {
     return jorvane().engine();
