@@ -3,8 +3,6 @@
 #include "platform/Registry.h"
 #include "settings/DesktopAssociation.h"
 
-#include <QGuiApplication>
-
 namespace {
 // Sets the default value of subKey below the classes-root key keyName; the results are
 // not examined, as a failed write simply leaves the association as it was.
@@ -18,11 +16,11 @@ void setClassDefault(const char *keyName, const char *subKey, const QByteArray &
 }
 } // namespace
 
-void RegisterMp3Association(const QString &appPath) {
+void RegisterMp3Association(const QString &appPath, const QIcon &icon) {
     const QString program = appPath + QString::fromLatin1(ExecutableName);
     setClassDefault("Mp3C", "", "Jorvane", 0);
     setClassDefault(".MP3", "", "Mp3C", 0);
     setClassDefault("Mp3C", "shell\\open\\command", (program + QStringLiteral(" %1")).toUtf8(),
                     260);
-    DesktopAssociation::install(program, QGuiApplication::windowIcon());
+    DesktopAssociation::install(program, icon);
 }

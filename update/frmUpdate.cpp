@@ -2,8 +2,11 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Module1.h"
+#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
+#include "settings/ColorTable.h"
+#include "settings/LinkLabel.h"
 
 #include <QEvent>
 #include <QFont>
@@ -13,10 +16,6 @@
 #include <QScreen>
 
 namespace {
-QColor colorFromBgr(unsigned bgr) {
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
 // "MS Sans Serif" of the design is drawn with DejaVu Sans at the same point size.
 QFont sansSerif(double points, bool bold) {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -54,7 +53,7 @@ QLabel *frmUpdate::Label3() {
     return m_label3;
 }
 
-QLabel *frmUpdate::Label4() {
+LinkLabel *frmUpdate::Label4() {
     window();
     return m_label4;
 }
@@ -70,7 +69,7 @@ QPushButton *frmUpdate::Command2() {
 }
 
 void frmUpdate::createControls(FormWindow *window) {
-    // A fixed dialog frame with a close button only, kept out of the taskbar.
+    // A fixed dialog frame with a close button only; its show keeps it out of the taskbar.
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     window->setWindowTitle(QStringLiteral("Update Jorvane"));
@@ -100,14 +99,17 @@ void frmUpdate::createControls(FormWindow *window) {
     m_label3 = makeLabel(QStringLiteral("Click the Link for more information"),
                          sansSerif(8.25, false), window);
     m_label3->move(twipsToPixels(600), twipsToPixels(1560));
-    m_label4 = makeLabel(QString::fromLatin1(WebAddress), sansSerif(9.75, true), window);
+    // A link in looks only: a click on it does nothing.
+    m_label4 = new LinkLabel(QString::fromLatin1(WebAddress), window);
+    QFont linkFont = sansSerif(9.75, true);
+    linkFont.setUnderline(true);
+    m_label4->setFont(linkFont);
+    m_label4->setTextColor(colorFromBgr(LinkColor));
     m_label4->move(twipsToPixels(360), twipsToPixels(1800));
-    m_label4->installEventFilter(this);
-    setLinkColor(LinkColor);
     m_label2 =
         makeLabel(QStringLiteral("Thanks for choosing Jorvane!"), sansSerif(8.25, true), window);
     m_label2->move(twipsToPixels(260), twipsToPixels(2160));
-    for (QLabel *label : {m_label2, m_label3, m_label4})
+    for (QLabel *label : std::initializer_list<QLabel *>{m_label2, m_label3, m_label4})
         label->adjustSize();
 
     // The frame: one line along each edge.
@@ -141,21 +143,13 @@ void frmUpdate::Form_Load() {
 }
 
 bool frmUpdate::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseMove && m_label4) {
-        if (watched == m_label4) {
-            setLinkColor(LinkHotColor);
-            // Handled here, so that the move does not reach the window beneath as well.
-            return true;
-        }
-        setLinkColor(LinkColor);
-    }
+    // Installed on the window alone. The link keeps the moves over itself; every other
+    // move over the window (its labels and buttons pass theirs on) turns the link back.
+    if (event->type() == QEvent::Show)
+        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
+    else if (event->type() == QEvent::MouseMove && m_label4)
+        m_label4->setTextColor(colorFromBgr(LinkColor));
     return Form::eventFilter(watched, event);
-}
-
-void frmUpdate::setLinkColor(unsigned bgr) {
-    QPalette palette = m_label4->palette();
-    palette.setColor(QPalette::WindowText, colorFromBgr(bgr));
-    m_label4->setPalette(palette);
 }
 
 void frmUpdate::Command1_Click() {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class LinkLabel;
 class QLabel;
 class QPushButton;
 
@@ -18,9 +19,8 @@ public:
     static constexpr const char *DownloadAddress =
         "http://www.harbex.example/Downloads/jorvane1.exe";
     static constexpr const char *WebAddress = "www.harbex.example";
-    // Text colours of Label4: at rest, and with the mouse over it.
-    static constexpr unsigned LinkColor = 0xC00000;
-    static constexpr unsigned LinkHotColor = 0x0000FF;
+    // Text colour of Label4 while the mouse is not over it.
+    static constexpr quint32 LinkColor = 0xC00000;
 
     explicit frmUpdate(QObject *parent = nullptr);
 
@@ -31,7 +31,7 @@ public:
     QLabel *Label1();
     QLabel *Label2();
     QLabel *Label3();
-    QLabel *Label4();
+    LinkLabel *Label4();
     QPushButton *Command1();
     QPushButton *Command2();
 
@@ -45,13 +45,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setLinkColor(unsigned bgr);
-
     std::function<QWidget *()> m_playerWindow;
     QLabel *m_label1 = nullptr;
     QLabel *m_label2 = nullptr;
     QLabel *m_label3 = nullptr;
-    QLabel *m_label4 = nullptr;
+    LinkLabel *m_label4 = nullptr;
     QPushButton *m_command1 = nullptr;
     QPushButton *m_command2 = nullptr;
 };

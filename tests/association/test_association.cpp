@@ -42,10 +42,13 @@ void writeFile(const QString &path, const QByteArray &content) {
     file.write(content);
 }
 
+// A scalable icon, as the player's own is: one dark blue square.
 QIcon sampleIcon() {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::darkBlue);
-    return QIcon(pixmap);
+    const QString path = qEnvironmentVariable("HOME") + QStringLiteral("/sample-icon.svg");
+    if (!QFile::exists(path))
+        writeFile(path, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                        "<rect width=\"16\" height=\"16\" fill=\"#00008b\"/></svg>");
+    return QIcon(path);
 }
 } // namespace
 
@@ -56,11 +59,10 @@ private slots:
         QFile::remove(DesktopAssociation::mimeAppsPath());
         QFile::remove(DesktopAssociation::desktopEntryPath());
         QFile::remove(DesktopAssociation::iconPath());
-        QGuiApplication::setWindowIcon(sampleIcon());
     }
 
     void storeHoldsTheThreeDefaults() {
-        RegisterMp3Association(QStringLiteral("/opt/Jorvane Player/"));
+        RegisterMp3Association(QStringLiteral("/opt/Jorvane Player/"), sampleIcon());
         QCOMPARE(classDefault("Mp3C"), QStringLiteral("Jorvane"));
         QCOMPARE(classDefault(".MP3"), QStringLiteral("Mp3C"));
         QCOMPARE(classDefault("Mp3C\\shell\\open\\command"),
@@ -74,8 +76,8 @@ private slots:
         QCOMPARE(RegCreateKeyA(HKEY_CLASSES_ROOT, ".MP3", &key), ERROR_SUCCESS);
         QCOMPARE(RegSetValueA(key, "", REG_SZ, "OtherPlayer.mp3", 0), ERROR_SUCCESS);
         RegCloseKey(key);
-        RegisterMp3Association(QStringLiteral("/old/place/"));
-        RegisterMp3Association(QStringLiteral("/home/zoë/Musik Spieler/"));
+        RegisterMp3Association(QStringLiteral("/old/place/"), sampleIcon());
+        RegisterMp3Association(QStringLiteral("/home/zoë/Musik Spieler/"), sampleIcon());
         QCOMPARE(classDefault(".MP3"), QStringLiteral("Mp3C"));
         QCOMPARE(classDefault("Mp3C\\shell\\open\\command"),
                  QStringLiteral("/home/zoë/Musik Spieler/jorvane %1"));
@@ -112,7 +114,7 @@ private slots:
     }
 
     void desktopEntryIsWrittenWithIconAndDefault() {
-        RegisterMp3Association(QStringLiteral("/opt/My \"Apps\"/"));
+        RegisterMp3Association(QStringLiteral("/opt/My \"Apps\"/"), sampleIcon());
         const QString iconFile = DesktopAssociation::iconPath();
         QCOMPARE(readFile(DesktopAssociation::desktopEntryPath()),
                  QByteArray("[Desktop Entry]\n"
@@ -131,7 +133,7 @@ private slots:
         QVERIFY(iconFile.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + "/icons/hicolor/"));
         const QImage icon(iconFile, "PNG");
         QCOMPARE(icon.size(), QSize(256, 256));
-        QCOMPARE(QColor(icon.pixel(128, 128)), QColor(Qt::darkBlue));
+        QCOMPARE(QColor(icon.pixel(128, 128)), QColor(0x00, 0x00, 0x8b));
         QCOMPARE(readFile(DesktopAssociation::mimeAppsPath()),
                  QByteArray("[Default Applications]\naudio/mpeg=jorvane.desktop;\n"));
         QCOMPARE(DesktopAssociation::desktopEntryPath(),
@@ -140,9 +142,8 @@ private slots:
                  qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list");
     }
 
-    void noIconWithoutAnApplicationIcon() {
-        QGuiApplication::setWindowIcon(QIcon());
-        RegisterMp3Association(QStringLiteral("/usr/bin/"));
+    void noIconWithoutAWindowIcon() {
+        RegisterMp3Association(QStringLiteral("/usr/bin/"), QIcon());
         QVERIFY(!readFile(DesktopAssociation::desktopEntryPath()).contains("Icon="));
         QVERIFY(!QFile::exists(DesktopAssociation::iconPath()));
     }
@@ -187,22 +188,22 @@ private slots:
             after);
         if (!before.isEmpty())
             writeFile(DesktopAssociation::mimeAppsPath(), before);
-        RegisterMp3Association(QStringLiteral("/usr/bin/"));
+        RegisterMp3Association(QStringLiteral("/usr/bin/"), sampleIcon());
         QCOMPARE(readFile(DesktopAssociation::mimeAppsPath()), after);
     }
 
     // A second registration with the same data leaves the files as they were.
     void unchangedFilesAreNotRewritten() {
-        RegisterMp3Association(QStringLiteral("/usr/bin/"));
+        RegisterMp3Association(QStringLiteral("/usr/bin/"), sampleIcon());
         const QString entry = DesktopAssociation::desktopEntryPath();
         const QDateTime written = QFileInfo(entry).lastModified();
         QFile file(entry);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(written.addSecs(-100), QFileDevice::FileModificationTime));
         file.close();
-        RegisterMp3Association(QStringLiteral("/usr/bin/"));
+        RegisterMp3Association(QStringLiteral("/usr/bin/"), sampleIcon());
         QCOMPARE(QFileInfo(entry).lastModified(), written.addSecs(-100));
-        RegisterMp3Association(QStringLiteral("/usr/local/bin/"));
+        RegisterMp3Association(QStringLiteral("/usr/local/bin/"), sampleIcon());
         QVERIFY(readFile(entry).contains("\nExec=/usr/local/bin/jorvane %f\n"));
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Module1.h"
 #include "platform/WindowServices.h"
+#include "settings/LinkLabel.h"
 #include "tests/support/TestEnvironment.h"
 #include "update/OnlineUpdates.h"
 #include "update/VersionCheck.h"
@@ -268,7 +269,7 @@ private slots:
 
     void linkTurnsRedUnderTheMouse() {
         m_form->Show();
-        QLabel *link = m_form->Label4();
+        LinkLabel *link = m_form->Label4();
         const QColor rest = link->palette().color(QPalette::WindowText);
         QCOMPARE(rest, QColor(0, 0, 0xC0));
         QTest::mouseMove(link, QPoint(5, 5));
