@@ -1,12 +1,59 @@
 #include "app/PeakVolBox.h"
 
+#include "platform/Twips.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
 PeakVolBox::PeakVolBox(QWidget *parent) : SkinPicture(QStringLiteral("picPeakVol"), parent) {
     setObjectName(QStringLiteral("picPeakVol"));
+    // The grid covers the whole box: nothing beneath needs repainting with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PeakVolBox::setForeColor(const QColor &color) {
-    if (color == m_foreColor)
-        return;
     m_foreColor = color;
+}
+
+QImage &PeakVolBox::trace() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    if (m_trace.size() != device || m_trace.devicePixelRatio() != ratio) {
+        m_trace = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        m_trace.setDevicePixelRatio(ratio);
+        m_trace.fill(Qt::transparent);
+    }
+    return m_trace;
+}
+
+void PeakVolBox::drawFigure(double x1, double y1, double x2, double y2) {
+    const QLineF line(x1 / TwipsPerPixel, y1 / TwipsPerPixel, x2 / TwipsPerPixel,
+                      y2 / TwipsPerPixel);
+    QImage &image = trace();
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(m_foreColor, 1.0, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLine(line);
+    }
+    const QRect touched =
+        QRectF(line.p1(), line.p2()).normalized().toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect dirty = touched.intersected(rect());
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void PeakVolBox::Cls() {
+    trace().fill(Qt::transparent);
     update();
+}
+
+void PeakVolBox::paintEvent(QPaintEvent *event) {
+    SkinPicture::paintEvent(event);
+    if (m_trace.isNull())
+        return;
+    QPainter painter(this);
+    const QRect area = event->rect();
+    const qreal ratio = m_trace.devicePixelRatio();
+    painter.drawImage(area, m_trace,
+                      QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }

@@ -1,11 +1,17 @@
 // The player's links to the title display, the level meter and the windows that other
-// parts of the program provide. Each empty body is the single place where that part is
-// called from the player.
+// parts of the program provide. Each body is the single place where that part is called
+// from the player.
 #include "app/Jorvane.h"
+#include "app/PeakVolBox.h"
 #include "app/frmPlayer.h"
+#include "engine/AbstractMp3Play.h"
 #include "platform/MessageBox.h"
+#include "platform/SkinLabel.h"
+#include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
 #include "shade/frmShade.h"
+
+#include <QLineEdit>
 
 namespace {
 const QString MakerSite = QStringLiteral("http://www.harbex.example/");
@@ -24,23 +30,48 @@ void frmPlayer::showPlaylistMessage() {
     showMessageBox(QStringLiteral("Sorry, not yet Implemented!"));
 }
 
-// Title composition from the tag or the file name, into TitleText.
-void frmPlayer::ComposeTitle() {}
+// Title composition from the tag or the file name, into TitleText. The file name is what
+// follows the path's last "/", or the whole path when it has none; a backslash is an
+// ordinary character of a name here.
+void frmPlayer::ComposeTitle() {
+    const AbstractMp3Play *engine = Mp3Play1();
+    if (engine->HasTag()) {
+        TitleText = QString(27, QLatin1Char(' ')) + engine->TagArtist() + QStringLiteral("  --  ") +
+                    engine->TagTitle() + QString(13, QLatin1Char(' '));
+        return;
+    }
+    const QString path = Mp3Load()->text();
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    TitleText = QString(42, QLatin1Char(' ')) + name + QString(30, QLatin1Char(' '));
+}
 
 // The stereo and mono pictures from the engine's Channels.
-void frmPlayer::ShowStreamKind() {}
+void frmPlayer::ShowStreamKind() {
+    const bool stereo = Mp3Play1()->Channels() == 0;
+    StereoON()->setShown(stereo);
+    MonoON()->setShown(!stereo);
+}
 
-// SampleRate and Bitrate into Label12 and Label13.
-void frmPlayer::ShowStreamRates() {}
+// SampleRate (kHz) and Bitrate (kbps) into Label12 and Label13, each sized to its text.
+void frmPlayer::ShowStreamRates() {
+    Label12()->setText(QString::number(Mp3Play1()->SampleRate()));
+    m_label12->adjustSize();
+    Label13()->setText(QString::number(Mp3Play1()->Bitrate()));
+    m_label13->adjustSize();
+}
 
 // TitleText into MarqueeText.
-void frmPlayer::StartMarquee() {}
+void frmPlayer::StartMarquee() {
+    MarqueeText = TitleText;
+}
 
 // Mp3Load into the Path field of the file-properties window.
 void frmPlayer::HandPathToTags() {}
 
 // Clears the level meter's trace in picPeakVol.
-void frmPlayer::ClearLevelMeter() {}
+void frmPlayer::ClearLevelMeter() {
+    picPeakVol()->Cls();
+}
 
 void frmPlayer::showTags() {}
 void frmPlayer::showEncoder() {}

@@ -101,6 +101,9 @@ void frmPlayer::connectControls() {
     connect(thumb, &SkinPicture::mouseReleased, this, [this] { Picture11_MouseUp(); });
 
     connect(m_timer1, &QTimer::timeout, this, &frmPlayer::OpenAndPlay);
+    connectTitle();
+    connectVolume();
+    connectLevelMeter();
 }
 
 void frmPlayer::popup(QMenu *menu) {

@@ -42,6 +42,9 @@ frmPlayer::frmPlayer(QObject *parent) : Form(parent) {
     AbstractMp3Play *engine = Mp3Play1();
     connect(engine, &AbstractMp3Play::FramePlayed, this, &frmPlayer::FramePlayed);
     connect(engine, &AbstractMp3Play::PlayEnded, this, &frmPlayer::PlayEnded);
+    PrepareLevelMeter = [this] {
+        return prepareLevelMeter();
+    };
 }
 
 // The notification-area icon must not outlive the application object.
@@ -125,6 +128,7 @@ void frmPlayer::createControls(FormWindow *window) {
     m_label5 = label(QStringLiteral("Label5"), QString(), 2205, 1320, 2610, 195,
                      QStringLiteral("Double-Click to Display/Edit Tags"));
     m_label5->setFont(skinFont(8.25, true));
+    m_label5->setTextFormat(Qt::PlainText);
     setTextColor(m_label5, QColor(255, 0, 0));
 
     m_label2 = new QLabel(QStringLiteral("02"), window);
@@ -238,6 +242,8 @@ void frmPlayer::createControls(FormWindow *window) {
         hiddenField(QStringLiteral("txtVersionNumber"), QStringLiteral("txtVersionNumber"), window);
     m_text10 = hiddenField(QStringLiteral("Text10"), QStringLiteral("Text10"), window);
     m_text11 = hiddenField(QStringLiteral("Text11"), QStringLiteral("Text11"), window);
+    m_progressBar2 = hiddenField(QStringLiteral("ProgressBar2"), QString(), window);
+    m_progressBar2->setEnabled(false);
 
     m_timer1 = timer(QStringLiteral("Timer1"), 1000);
     m_timer2 = timer(QStringLiteral("Timer2"), 100);
@@ -277,7 +283,7 @@ void frmPlayer::forgetControls() {
     m_picPeakVol = nullptr;
     m_khzIMG = m_kbpsIMG = nullptr;
     m_picture10 = nullptr;
-    m_mp3Load = m_txtVersionNumber = m_text10 = m_text11 = nullptr;
+    m_mp3Load = m_txtVersionNumber = m_text10 = m_text11 = m_progressBar2 = nullptr;
     m_timer1 = m_timer2 = m_timer4 = m_timer5 = m_timer6 = m_timer54 = m_timer55 = nullptr;
     m_mnuFile = m_mnuTools2 = nullptr;
 }
@@ -399,6 +405,10 @@ QLineEdit *frmPlayer::Text10() {
 QLineEdit *frmPlayer::Text11() {
     window();
     return m_text11;
+}
+QLineEdit *frmPlayer::ProgressBar2() {
+    window();
+    return m_progressBar2;
 }
 PeakVolBox *frmPlayer::picPeakVol() {
     window();

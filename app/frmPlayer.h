@@ -119,6 +119,20 @@ public:
     void TrayMessage(int mouseMessage);
     void Timer4_Timer();
 
+    // Title line: marquee and glow steps (PlayerTitle.cpp).
+    void Timer2_Timer();
+    void Timer5_Timer();
+
+    // Volume: the up and down steps while a volume button is held (PlayerVolume.cpp).
+    void Timer55_Timer();
+    void Timer54_Timer();
+    void ShowVolumeBar(int level);
+
+    // Level meter (PlayerMeter.cpp): one figure of the trace per tick. The found flag is
+    // the enabled state of the hidden field ProgressBar2.
+    void Timer6_Timer();
+    QLineEdit *ProgressBar2();
+
     // The menus open through this; tests replace it to see which menu opened where.
     using MenuPopper = std::function<void(QMenu *menu, QPoint globalPos)>;
     void setMenuPopperForTesting(MenuPopper popper) { m_menuPopper = std::move(popper); }
@@ -177,6 +191,13 @@ private:
     void openPromoPage();
     void bringToFront();
 
+    // Title display, volume and level meter.
+    void connectTitle();
+    void connectVolume();
+    void stepVolume(int delta);
+    void connectLevelMeter();
+    bool prepareLevelMeter();
+
     void setClockText(SkinLabel *field, const QString &text);
     void Label4_Change();
 
@@ -214,6 +235,7 @@ private:
     SeekTrack *m_picture10 = nullptr;
     QLineEdit *m_mp3Load = nullptr, *m_txtVersionNumber = nullptr;
     QLineEdit *m_text10 = nullptr, *m_text11 = nullptr;
+    QLineEdit *m_progressBar2 = nullptr;
     QTimer *m_timer1 = nullptr, *m_timer2 = nullptr, *m_timer4 = nullptr, *m_timer5 = nullptr,
            *m_timer6 = nullptr, *m_timer54 = nullptr, *m_timer55 = nullptr;
     QMenu *m_mnuFile = nullptr, *m_mnuTools2 = nullptr;
@@ -228,5 +250,16 @@ private:
     SingleInstance *m_instance = nullptr;
     MenuPopper m_menuPopper;
 
+    // The level meter's link to the mixer, set up once by start-up and kept for the run;
+    // PeakDetails reads into m_peakValue.
+    MIXERCONTROL PeakControl;
+    MIXERCONTROLDETAILS PeakDetails;
+    std::int32_t m_peakValue = 0;
+    // Where the next figure of the trace ends, twips; the end height of the last one.
+    qint32 TraceX = 0;
+    float TraceLastY = 0;
+
     friend class TestPlayer;
+    friend class TestTitle;
+    friend class TestAudio;
 };

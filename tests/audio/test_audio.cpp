@@ -1,0 +1,468 @@
+#include "ScriptedMp3Play.h"
+
+#include "app/Jorvane.h"
+#include "app/PeakVolBox.h"
+#include "app/frmPlayer.h"
+#include "audio/Module2.h"
+#include "engine/PeakTap.h"
+#include "platform/Mixer.h"
+#include "platform/SkinPicture.h"
+#include "settings/frmPref.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <optional>
+#include <vector>
+
+// The volume buttons and steps with their segment bar, and the level meter from the mixer
+// lookup to the figures on screen. The engine is scripted; the meter reads the real mixer
+// layer, fed by a peak tap the test fills.
+class TestAudio : public QObject {
+    Q_OBJECT
+
+    QStringList log;
+    ScriptedMp3Play *engine = nullptr;
+    std::unique_ptr<Jorvane> app;
+    std::optional<PeakTap> tap;
+
+    frmPlayer *player() { return app->player(); }
+
+    // A complete start-up; the peak meter is found when a tap exists at that time.
+    void start() {
+        app.reset();
+        auto scripted = std::make_unique<ScriptedMp3Play>(&log);
+        engine = scripted.get();
+        app = std::make_unique<Jorvane>(std::move(scripted), QString());
+        app->start();
+        log.clear();
+    }
+
+    // What the engine sounds now, as the mixer's peak meter will read it.
+    void sound(qint16 sample) {
+        const std::vector<int16_t> samples(2048, sample);
+        tap->restart(44100);
+        tap->append(samples.data(), static_cast<long long>(samples.size()), 1);
+        tap->setHeard(static_cast<long long>(samples.size()), true);
+    }
+
+    void setBar(int lit) {
+        for (int i = 1; i <= 20; ++i)
+            player()->v(i)->setShown(i <= lit);
+    }
+
+    // The number of segments lit from v1 up, or -1 when the lit ones do not start at v1.
+    int bar() {
+        int lit = 0;
+        while (lit < 20 && player()->v(lit + 1)->isShown())
+            ++lit;
+        for (int i = lit + 1; i <= 20; ++i) {
+            if (player()->v(i)->isShown())
+                return -1;
+        }
+        return lit;
+    }
+
+    QImage meterPicture() { return player()->picPeakVol()->grab().toImage(); }
+
+    int pixelsOf(const QImage &image, const QColor &color) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == color;
+        }
+        return count;
+    }
+
+    void pressOn(QWidget *target, Qt::MouseButton button) {
+        QTest::mousePress(player()->window()->windowHandle(), button, {},
+                          target->mapTo(player()->window(), target->rect().center()));
+    }
+
+    // Released far from the pressed button, over the window's background.
+    void releaseElsewhere(Qt::MouseButton button) {
+        QTest::mouseRelease(player()->window()->windowHandle(), button, {}, QPoint(40, 150));
+    }
+
+private slots:
+    void initTestCase() {
+        HMIXER probe = 0;
+        if (mixerOpen(&probe, 0, 0, 0, 0) != MMSYSERR_NOERROR)
+            QSKIP("Start-up and the meter need a mixer: run with the private sound server of "
+                  "test.sh.");
+        Jorvane::setTerminatorForTesting([] {});
+    }
+
+    void init() {
+        tap.emplace();
+        sound(0);
+        start();
+    }
+
+    void cleanup() {
+        app.reset();
+        tap.reset();
+    }
+
+    // ----- volume -----
+
+    void volumeStep_data() {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QString>("text10");
+        QTest::addColumn<short>("engineLevel");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<int>("barBefore");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("readBack");
+        QTest::addColumn<int>("barAfter");
+        QTest::addColumn<int>("levelValue");
+
+        // LevelValue is 7 before each step: 7 after it means the step left it alone.
+        QTest::newRow("up from 15") << 5 << "15" << short(15) << false << 3 << "SetVolume(20,20)"
+                                    << "20" << 4 << 20;
+        QTest::newRow("down from 25") << -5 << "25" << short(25) << false << 5 << "SetVolume(20,20)"
+                                      << "20" << 4 << 20;
+        QTest::newRow("up from 95 is an ordinary step")
+            << 5 << "95" << short(95) << false << 19 << "SetVolume(100,100)"
+            << "100" << 20 << 100;
+        QTest::newRow("down from 5 is an ordinary step")
+            << -5 << "5" << short(5) << false << 1 << "SetVolume(0,0)"
+            << "0" << 0 << 0;
+        QTest::newRow("up at 100")
+            << 5 << "100" << short(100) << false << 20 << "SetVolume(100,100)"
+            << "100" << 20 << 7;
+        QTest::newRow("down at 0") << -5 << "0" << short(0) << false << 0 << "SetVolume(0,0)"
+                                   << "0" << 0 << 7;
+        QTest::newRow("up above 95 lights the whole bar")
+            << 5 << "96" << short(96) << false << 3 << "SetVolume(100,100)"
+            << "100" << 20 << 7;
+        QTest::newRow("down below 5 hides the whole bar")
+            << -5 << "4" << short(4) << false << 3 << "SetVolume(0,0)"
+            << "0" << 0 << 7;
+        QTest::newRow("boundary by Text10, level by the engine")
+            << 5 << "60" << short(100) << false << 12 << "SetVolume(105,105)"
+            << "100" << 20 << 100;
+        QTest::newRow("read-back no multiple of 5 leaves the bar")
+            << 5 << "37" << short(37) << false << 7 << "SetVolume(42,42)"
+            << "42" << 7 << 42;
+        QTest::newRow("a refused level shows as the level kept")
+            << 5 << "40" << short(50) << true << 3 << "SetVolume(55,55)"
+            << "50" << 10 << 50;
+        QTest::newRow("no number in Text10 steps from the engine's level")
+            << -5 << "Text10" << short(100) << false << 20 << "SetVolume(95,95)"
+            << "95" << 19 << 95;
+    }
+
+    void volumeStep() {
+        QFETCH(int, delta);
+        QFETCH(QString, text10);
+        QFETCH(short, engineLevel);
+        QFETCH(bool, keep);
+        QFETCH(int, barBefore);
+        QFETCH(QString, call);
+        QFETCH(QString, readBack);
+        QFETCH(int, barAfter);
+        QFETCH(int, levelValue);
+
+        engine->volumeLeft = engine->volumeRight = engineLevel;
+        engine->keepVolume = keep;
+        player()->Text10()->setText(text10);
+        player()->Text11()->setText(text10);
+        setBar(barBefore);
+        player()->LevelValue = 7;
+
+        if (delta > 0)
+            player()->Timer55_Timer();
+        else
+            player()->Timer54_Timer();
+
+        QCOMPARE(log, QStringList{call});
+        QCOMPARE(player()->Text10()->text(), readBack);
+        QCOMPARE(player()->Text11()->text(), readBack);
+        QCOMPARE(bar(), barAfter);
+        QCOMPARE(player()->LevelValue, levelValue);
+    }
+
+    void volumeBar_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("lit");
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("5") << 5 << 1;
+        QTest::newRow("55") << 55 << 11;
+        QTest::newRow("100") << 100 << 20;
+        QTest::newRow("7 unchanged") << 7 << 6;
+        QTest::newRow("-5 unchanged") << -5 << 6;
+        QTest::newRow("105 unchanged") << 105 << 6;
+    }
+
+    void volumeBar() {
+        QFETCH(int, level);
+        QFETCH(int, lit);
+        setBar(6);
+        player()->ShowVolumeBar(level);
+        QCOMPARE(bar(), lit);
+    }
+
+    void startUpSetsFullVolume() {
+        QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
+        QCOMPARE(player()->Text11()->text(), QStringLiteral("100"));
+        QCOMPARE(bar(), 20);
+    }
+
+    void volumeButtons_data() {
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("up, left button") << true << Qt::LeftButton;
+        QTest::newRow("up, right button") << true << Qt::RightButton;
+        QTest::newRow("down, left button") << false << Qt::LeftButton;
+        QTest::newRow("down, right button") << false << Qt::RightButton;
+    }
+
+    // The pressed picture shows and the step timer runs while the button is held; a release
+    // before the first tick changes nothing.
+    void volumeButtons() {
+        QFETCH(bool, up);
+        QFETCH(Qt::MouseButton, button);
+        auto *normal = player()->control<SkinPicture>(up ? "VolUp" : "volDn");
+        auto *pressed = player()->control<SkinPicture>(up ? "VolUpSel" : "VolDnSel");
+        QTimer *timer = up ? player()->Timer55() : player()->Timer54();
+        QVERIFY(normal->isShown() && !pressed->isShown());
+
+        pressOn(normal, button);
+        QVERIFY(!normal->isShown());
+        QVERIFY(pressed->isShown());
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 50);
+
+        releaseElsewhere(button);
+        QVERIFY(normal->isShown());
+        QVERIFY(!pressed->isShown());
+        QVERIFY(!timer->isActive());
+        QVERIFY(!player()->Timer55()->isActive() && !player()->Timer54()->isActive());
+        QCOMPARE(log, QStringList());
+    }
+
+    void holdingUpFromZeroReachesFullInTwentyTicks() {
+        engine->volumeLeft = engine->volumeRight = 0;
+        player()->Text10()->setText(QStringLiteral("0"));
+        setBar(0);
+        pressOn(player()->control<SkinPicture>("VolUp"), Qt::LeftButton);
+
+        QStringList expected;
+        for (int level = 5; level <= 100; level += 5) {
+            player()->Timer55_Timer();
+            expected << QStringLiteral("SetVolume(%1,%1)").arg(level);
+            QCOMPARE(bar(), level / 5);
+        }
+        player()->Timer55_Timer();
+        expected << QStringLiteral("SetVolume(100,100)");
+        QCOMPARE(log, expected);
+        QCOMPARE(bar(), 20);
+        QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
+        releaseElsewhere(Qt::LeftButton);
+    }
+
+    // ----- level meter: mixer lookup -----
+
+    void findMixerControl() {
+        HMIXER mixer = 0;
+        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
+        MIXERCONTROL control;
+        QVERIFY(FindMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
+                                 MIXERCONTROL_CONTROLTYPE_PEAKMETER, control));
+        QCOMPARE(control.dwControlType, MIXERCONTROL_CONTROLTYPE_PEAKMETER);
+
+        MIXERCONTROL untouched;
+        untouched.dwControlID = 77;
+        untouched.cMultipleItems = 78;
+        const auto same = [&untouched](const MIXERCONTROL &c) {
+            return c.dwControlID == 77 && c.cMultipleItems == 78 && c.dwControlType == 0;
+        };
+        MIXERCONTROL other = untouched;
+        QVERIFY(!FindMixerControl(mixer, 0x1004, MIXERCONTROL_CONTROLTYPE_PEAKMETER, other));
+        QVERIFY(same(other));
+        QVERIFY(!FindMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, 0x50030001, other));
+        QVERIFY(same(other));
+
+        tap.reset();
+        QVERIFY(!FindMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
+                                  MIXERCONTROL_CONTROLTYPE_PEAKMETER, other));
+        QVERIFY(same(other));
+    }
+
+    void prepareLevelMeter_data() {
+        QTest::addColumn<bool>("withTap");
+        QTest::newRow("peak meter found") << true;
+        QTest::newRow("no peak meter") << false;
+    }
+
+    void prepareLevelMeter() {
+        QFETCH(bool, withTap);
+        if (!withTap)
+            tap.reset();
+        HMIXER mixer = 0;
+        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
+        MIXERCONTROL control;
+        MIXERCONTROLDETAILS details;
+        std::int32_t value = 0;
+        QCOMPARE(PrepareLevelMeter(mixer, control, details, &value), withTap);
+        QCOMPARE(details.cbStruct, 24u);
+        QCOMPARE(details.cChannels, 1u);
+        QCOMPARE(details.cbDetails, 4u);
+        QCOMPARE(details.paDetails, static_cast<void *>(&value));
+
+        // The player's start-up keeps the result as its found flag.
+        start();
+        QCOMPARE(player()->ProgressBar2()->isEnabled(), withTap);
+    }
+
+    void noPeakMeterDrawsNothing() {
+        tap.reset();
+        start();
+        player()->LevelValue = 7;
+        player()->TraceX = 300;
+        const QImage before = meterPicture();
+        player()->Timer6_Timer();
+        QCOMPARE(player()->LevelValue, 7);
+        QCOMPARE(player()->TraceX, 300);
+        QCOMPARE(meterPicture(), before);
+    }
+
+    // ----- level meter: the tick -----
+
+    void meterTick_data() {
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("traceX");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<int>("nextX");
+
+        QTest::newRow("silence at the top") << 0 << "30" << 300 << 0 << 0.0 << 330;
+        QTest::newRow("peak of 29000") << 29000 << "30" << 300 << 29000 << 400.0 << 330;
+        QTest::newRow("-32768 made positive")
+            << -32768 << "30" << 300 << 32768 << 32768 / 29000.0 * 400 << 330;
+        QTest::newRow("negative reading") << -1450 << "30" << 300 << 1450 << 20.0 << 330;
+        QTest::newRow("2760 is drawn, then 2790") << 0 << "30" << 2760 << 0 << 0.0 << 2790;
+        QTest::newRow("2790 wraps to 0") << 0 << "30" << 2790 << 0 << 0.0 << 0;
+        QTest::newRow("step 2.5 from 0, half to even") << 0 << "2.5" << 0 << 0 << 0.0 << 2;
+        QTest::newRow("step 2.5 from 2, half to even") << 0 << "2.5" << 2 << 0 << 0.0 << 4;
+        QTest::newRow("step 2.5 from 1, half up to even") << 0 << "2.5" << 1 << 0 << 0.0 << 4;
+        QTest::newRow("blanks around the number") << 0 << " 30 " << 300 << 0 << 0.0 << 330;
+        QTest::newRow("Error leaves the position") << 0 << "Error" << 300 << 0 << 0.0 << 300;
+        QTest::newRow("empty text leaves the position") << 0 << "" << 300 << 0 << 0.0 << 300;
+        QTest::newRow("negative step moves left") << 0 << "-30" << 0 << 0 << 0.0 << -30;
+        QTest::newRow("negative step never wraps") << 0 << "-30" << -3000 << 0 << 0.0 << -3030;
+    }
+
+    void meterTick() {
+        QFETCH(int, reading);
+        QFETCH(QString, step);
+        QFETCH(int, traceX);
+        QFETCH(int, level);
+        QFETCH(double, y);
+        QFETCH(int, nextX);
+        sound(static_cast<qint16>(reading));
+        app->pref()->Int2()->setText(step);
+        player()->TraceX = traceX;
+
+        player()->Timer6_Timer();
+        QCOMPARE(player()->LevelValue, level);
+        QCOMPARE(player()->TraceLastY, static_cast<float>(y));
+        QCOMPARE(player()->TraceX, nextX);
+    }
+
+    // Figures join the last end to the new one, 50 twips to the left, in the meter colour.
+    void figuresOnScreen() {
+        const QColor green(0, 255, 0);
+        QCOMPARE(pixelsOf(meterPicture(), green), 0);
+
+        // The first figure after start begins at (-50, 0), along the top edge.
+        player()->Timer6_Timer();
+        QImage picture = meterPicture();
+        QCOMPARE(picture.pixelColor(0, 0), green);
+        QCOMPARE(pixelsOf(picture, green), 1);
+
+        // A full-scale peak draws near the bottom edge: about 452 of 495 twips.
+        player()->TraceX = 600;
+        sound(-32768);
+        player()->Timer6_Timer();
+        picture = meterPicture();
+        QCOMPARE(picture.pixelColor(40, 30), green);
+        QCOMPARE(pixelsOf(picture.copy(35, 0, 3, 1), green), 1);
+        QCOMPARE(picture.pixelColor(40, 31), picture.pixelColor(100, 31));
+
+        // The tick that reaches 2800 clears the picture in the same tick.
+        player()->TraceX = 2790;
+        player()->Timer6_Timer();
+        QCOMPARE(player()->TraceX, 0);
+        QCOMPARE(pixelsOf(meterPicture(), green), 0);
+    }
+
+    void meterColourFromThePreferences() {
+        app->pref()->Combo1()->setCurrentIndex(7);
+        app->pref()->ApplyColorSettings();
+        player()->TraceX = 300;
+        player()->Timer6_Timer();
+        QCOMPARE(meterPicture().pixelColor(20, 0), QColor(255, 255, 255));
+    }
+
+    void stopKeepsTheTraceEndOfFileClearsIt() {
+        player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
+        player()->OpenAndPlay();
+        QVERIFY(player()->Timer6()->isActive());
+        QCOMPARE(player()->Timer6()->interval(), 16);
+        player()->TraceX = 300;
+        player()->Timer6_Timer();
+        const int drawn = pixelsOf(meterPicture(), QColor(0, 255, 0));
+        QVERIFY(drawn > 0);
+
+        player()->Stop();
+        QVERIFY(!player()->Timer6()->isActive());
+        QCOMPARE(pixelsOf(meterPicture(), QColor(0, 255, 0)), drawn);
+        // The trace goes on from where it stopped.
+        QCOMPARE(player()->TraceX, 330);
+
+        player()->OpenAndPlay();
+        player()->PlayEnded();
+        QVERIFY(!player()->Timer6()->isActive());
+        QCOMPARE(pixelsOf(meterPicture(), QColor(0, 255, 0)), 0);
+        QCOMPARE(player()->TraceX, 330);
+    }
+
+    void meterFollowsTheVuSetting() {
+        frmPref *pref = app->pref();
+        player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
+        player()->OpenAndPlay();
+        QVERIFY(player()->Timer6()->isActive());
+
+        // Unchecking alone leaves it running; closing the preferences stops it.
+        pref->VU()->setCheckState(Qt::Unchecked);
+        QVERIFY(player()->Timer6()->isActive());
+        pref->ClosePreferences();
+        QVERIFY(!player()->Timer6()->isActive());
+
+        pref->VU()->setCheckState(Qt::Unchecked);
+        player()->OpenAndPlay();
+        QVERIFY(!player()->Timer6()->isActive());
+        pref->VU()->setCheckState(Qt::PartiallyChecked);
+        player()->OpenAndPlay();
+        QVERIFY(!player()->Timer6()->isActive());
+    }
+
+    // Reading the step re-creates the closed preferences window, hidden, from the store.
+    void tickReadsTheStepFromAClosedPreferencesWindow() {
+        app->pref()->Int2()->setText(QStringLiteral("100"));
+        app->pref()->Unload();
+        player()->TraceX = 300;
+        player()->Timer6_Timer();
+        QVERIFY(app->pref()->isLoaded());
+        QVERIFY(!app->pref()->window()->isVisible());
+        QCOMPARE(player()->TraceX, 330);
+    }
+};
+
+JORVANE_TEST_MAIN(TestAudio)
+#include "test_audio.moc"

@@ -1,0 +1,263 @@
+#include "tests/audio/ScriptedMp3Play.h"
+
+#include "app/Jorvane.h"
+#include "app/frmPlayer.h"
+#include "platform/SkinLabel.h"
+#include "platform/SkinPicture.h"
+#include "settings/frmPref.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+QString blanks(int count) {
+    return QString(count, QLatin1Char(' '));
+}
+
+QColor textColor(const QWidget *w) {
+    return w->palette().color(QPalette::WindowText);
+}
+
+void setTextColor(QWidget *w, const QColor &color) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, color);
+    w->setPalette(palette);
+}
+} // namespace
+
+// The title line: composition from the tag or the file name, the marquee, the glow, and
+// the stream indicators, driven through the player's handlers with a scripted engine.
+class TestTitle : public QObject {
+    Q_OBJECT
+
+    QStringList log;
+    ScriptedMp3Play *engine = nullptr;
+    std::unique_ptr<Jorvane> app;
+
+    frmPlayer *player() { return app->player(); }
+
+    void start() {
+        app.reset();
+        log.clear();
+        auto scripted = std::make_unique<ScriptedMp3Play>(&log);
+        engine = scripted.get();
+        app = std::make_unique<Jorvane>(std::move(scripted), QString());
+        app->start();
+    }
+
+    // The open-and-play step on the given file, as the player's Timer1 runs it.
+    void openAndPlay(const QString &path) {
+        player()->Mp3Load()->setText(path);
+        player()->OpenAndPlay();
+    }
+
+private slots:
+    void initTestCase() {
+        Jorvane::setTerminatorForTesting([] {});
+    }
+
+    void init() { start(); }
+    void cleanup() { app.reset(); }
+
+    void composition_data() {
+        QTest::addColumn<bool>("hasTag");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+
+        const QString music = QStringLiteral("/home/someone/Music/");
+        QTest::newRow("tag") << true << "Artist"
+                             << "Title" << music + "file.mp3"
+                             << blanks(27) + "Artist  --  Title" + blanks(13);
+        QTest::newRow("tag with empty texts")
+            << true << ""
+            << "" << music + "file.mp3" << blanks(27) + "  --  " + blanks(13);
+        QTest::newRow("tag texts as given, blanks kept")
+            << true << " A "
+            << "B  " << music + "file.mp3" << blanks(27) + " A   --  B  " + blanks(13);
+        QTest::newRow("tag in other scripts")
+            << true << QStringLiteral("Sigur Rós · Кино") << QStringLiteral("東京事変 𠮷")
+            << music + "file.mp3"
+            << blanks(27) + QStringLiteral("Sigur Rós · Кино  --  東京事変 𠮷") + blanks(13);
+        QTest::newRow("no tag") << false << "ignored"
+                                << "ignored" << music + "Song One.mp3"
+                                << blanks(42) + "Song One.mp3" + blanks(30);
+        QTest::newRow("no tag, no folder") << false << ""
+                                           << ""
+                                           << "Song.mp3" << blanks(42) + "Song.mp3" + blanks(30);
+        QTest::newRow("no tag, backslash in the name")
+            << false << ""
+            << "" << music + "AC\\DC - Live.mp3" << blanks(42) + "AC\\DC - Live.mp3" + blanks(30);
+        QTest::newRow("no tag, empty path") << false << ""
+                                            << ""
+                                            << "" << blanks(72);
+        QTest::newRow("no tag, name in another script")
+            << false << ""
+            << "" << music + QStringLiteral("Время — 東京.mp3")
+            << blanks(42) + QStringLiteral("Время — 東京.mp3") + blanks(30);
+        const QString longArtist(150, QLatin1Char('a'));
+        QTest::newRow("over 141 characters, nothing shortened")
+            << true << longArtist << "b" << music + "file.mp3"
+            << blanks(27) + longArtist + "  --  b" + blanks(13);
+    }
+
+    void composition() {
+        QFETCH(bool, hasTag);
+        QFETCH(QString, artist);
+        QFETCH(QString, title);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        engine->hasTag = hasTag;
+        engine->artist = artist;
+        engine->title = title;
+
+        openAndPlay(path);
+        QCOMPARE(player()->TitleText, expected);
+        QCOMPARE(player()->MarqueeText, expected);
+        // The line shows the new title from the marquee's next step on.
+        QCOMPARE(player()->Label5()->text(), QString());
+        player()->Timer2_Timer();
+        QCOMPARE(player()->Label5()->text().size(), std::min<qsizetype>(expected.size(), 141));
+        QVERIFY(player()->Timer2()->isActive());
+    }
+
+    void marqueeStep_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("one character to the left, wrapped") << "abc"
+                                                            << "bca";
+        QTest::newRow("empty text shows nothing") << ""
+                                                  << "";
+        QTest::newRow("one character") << "x"
+                                       << "x";
+        const QString full = QString(140, QLatin1Char('a')) + "z";
+        QTest::newRow("141 characters kept") << "z" + full.left(140) << full;
+        QString digits;
+        for (int i = 0; i < 150; ++i)
+            digits += QChar(u'0' + i % 10);
+        QTest::newRow("past 141 characters cut at the first step")
+            << digits << digits.mid(1, 140) + digits.left(1);
+        QTest::newRow("accented letter moves whole")
+            << QStringLiteral("e\u0301xy") << QStringLiteral("xye\u0301");
+        QTest::newRow("character outside the basic plane moves whole")
+            << QStringLiteral("𠮷ab") << QStringLiteral("ab𠮷");
+        QTest::newRow("Cyrillic") << QStringLiteral("Кино") << QStringLiteral("иноК");
+    }
+
+    void marqueeStep() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        player()->MarqueeText = before;
+        player()->Timer2_Timer();
+        QCOMPARE(player()->MarqueeText, after);
+        QCOMPARE(player()->Label5()->text(), after);
+    }
+
+    // A title no longer than the line's 141 characters comes round whole.
+    void marqueeComesRound() {
+        engine->hasTag = true;
+        engine->artist = QStringLiteral("Кино");
+        engine->title = QStringLiteral("Группа крови");
+        openAndPlay(QStringLiteral("/music/x.mp3"));
+        const QString title = player()->TitleText;
+        for (qsizetype i = 0; i < title.size(); ++i)
+            player()->Timer2_Timer();
+        QCOMPARE(player()->Label5()->text(), title);
+    }
+
+    void glow_data() {
+        QTest::addColumn<QColor>("current");
+        QTest::addColumn<QColor>("next");
+        QTest::newRow("red") << QColor(255, 0, 0) << QColor(192, 0, 0);
+        QTest::newRow("dark red") << QColor(192, 0, 0) << QColor(255, 128, 128);
+        QTest::newRow("pink") << QColor(255, 128, 128) << QColor(255, 192, 192);
+        QTest::newRow("pale pink") << QColor(255, 192, 192) << QColor(255, 0, 0);
+        QTest::newRow("other colour unchanged") << QColor(0, 0, 255) << QColor(0, 0, 255);
+        QTest::newRow("near red unchanged") << QColor(254, 0, 0) << QColor(254, 0, 0);
+    }
+
+    void glow() {
+        QFETCH(QColor, current);
+        QFETCH(QColor, next);
+        setTextColor(player()->Label5(), current);
+        player()->Timer5_Timer();
+        QCOMPARE(textColor(player()->Label5()), next);
+    }
+
+    void glowFollowsTheFlashSetting() {
+        openAndPlay(QStringLiteral("/music/x.mp3"));
+        QVERIFY(player()->Timer5()->isActive());
+        player()->Timer5_Timer();
+        player()->Timer5_Timer();
+        QCOMPARE(textColor(player()->Label5()), QColor(255, 128, 128));
+
+        // Unchecked and closed: the line keeps the colour of the cycle it had.
+        frmPref *pref = app->pref();
+        pref->Flash()->setCheckState(Qt::Unchecked);
+        pref->ClosePreferences();
+        QVERIFY(!player()->Timer5()->isActive());
+        QCOMPARE(textColor(player()->Label5()), QColor(255, 128, 128));
+
+        // Stop sets red; the re-created preferences show the stored setting (checked).
+        player()->Stop();
+        QCOMPARE(textColor(player()->Label5()), QColor(255, 0, 0));
+        QVERIFY(player()->Timer5()->isActive());
+    }
+
+    void noGlowWithFlashingOff() {
+        app->pref()->Flash()->setCheckState(Qt::Unchecked);
+        openAndPlay(QStringLiteral("/music/x.mp3"));
+        QVERIFY(!player()->Timer5()->isActive());
+        QCOMPARE(textColor(player()->Label5()), QColor(255, 0, 0));
+
+        // A stored 2 shows the box grayed, which is not checked.
+        app->pref()->Flash()->setCheckState(Qt::PartiallyChecked);
+        player()->Stop();
+        QVERIFY(!player()->Timer5()->isActive());
+    }
+
+    void streamIndicators_data() {
+        QTest::addColumn<short>("channels");
+        QTest::addColumn<bool>("stereo");
+        QTest::newRow("stereo") << short(0) << true;
+        QTest::newRow("mono") << short(1) << false;
+    }
+
+    void streamIndicators() {
+        QFETCH(short, channels);
+        QFETCH(bool, stereo);
+        engine->channels = channels;
+        engine->sampleRate = 22;
+        engine->bitrate = 320;
+        openAndPlay(QStringLiteral("/music/x.mp3"));
+        QCOMPARE(player()->StereoON()->isShown(), stereo);
+        QCOMPARE(player()->MonoON()->isShown(), !stereo);
+        QCOMPARE(player()->Label12()->text(), QStringLiteral("22"));
+        QCOMPARE(player()->Label13()->text(), QStringLiteral("320"));
+        QCOMPARE(player()->Label13()->size(), player()->Label13()->sizeHint());
+    }
+
+    // Play before any file starts the marquee on an empty text.
+    void playBeforeAnyFileShowsNothing() {
+        player()->Mp3Load()->setText(QString());
+        player()->Play();
+        QVERIFY(player()->Timer2()->isActive());
+        player()->Timer2_Timer();
+        QCOMPARE(player()->Label5()->text(), QString());
+    }
+
+    // Tag texts are shown as text, never as markup.
+    void titleIsPlainText() {
+        engine->hasTag = true;
+        engine->artist = QStringLiteral("<b>Bold</b>");
+        openAndPlay(QStringLiteral("/music/x.mp3"));
+        QCOMPARE(player()->Label5()->textFormat(), Qt::PlainText);
+    }
+};
+
+JORVANE_TEST_MAIN(TestTitle)
+#include "test_title.moc"
