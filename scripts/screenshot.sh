@@ -34,10 +34,12 @@ if [ -z "$window" ]; then
     echo "The player window did not appear." >&2
     exit 1
 fi
-# Long enough for the one-second start of a given file and a few clock ticks.
+# Long enough for the one-second start of a given file and a few clock ticks, and timed
+# so that the level meter, which sweeps its picture in about one and a half seconds,
+# shows a good part of a sweep.
 # At twice the size the designed place lies partly off the virtual screen.
 xdotool windowmove "$window" 20 20
-sleep 4
+sleep 4.8
 xdotool mousemove 0 0
 mkdir -p docs
 import -window "$window" docs/screenshot.png
