@@ -1,0 +1,63 @@
+#include "platform/CommonDialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace {
+CommonDialog::Script &script() {
+    static CommonDialog::Script s;
+    return s;
+}
+
+// "*.WAV" becomes "*.WAV *.wav", so that a filter finds files whatever their case.
+QString casePatterns(const QString &patterns) {
+    QStringList out;
+    for (const QString &p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = p.trimmed();
+        for (const QString &variant : {trimmed, trimmed.toLower(), trimmed.toUpper()}) {
+            if (!out.contains(variant))
+                out << variant;
+        }
+    }
+    return out.join(QLatin1Char(' '));
+}
+} // namespace
+
+QString CommonDialog::qtFilter(const QString &filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], casePatterns(parts[i + 1]));
+    return filters.join(QStringLiteral(";;"));
+}
+
+bool CommonDialog::ShowOpen(QWidget *parent) {
+    return show(parent, Mode::Open);
+}
+
+bool CommonDialog::ShowSave(QWidget *parent) {
+    return show(parent, Mode::Save);
+}
+
+bool CommonDialog::show(QWidget *parent, Mode mode) {
+    std::optional<QString> chosen;
+    if (script()) {
+        chosen = script()(*this, mode);
+    } else {
+        const QString start = m_fileName.isEmpty() ? QString() : m_fileName;
+        const QString path =
+            mode == Mode::Open
+                ? QFileDialog::getOpenFileName(parent, QString(), start, qtFilter(m_filter))
+                : QFileDialog::getSaveFileName(parent, QString(), start, qtFilter(m_filter));
+        if (!path.isEmpty())
+            chosen = path;
+    }
+    if (!chosen || chosen->isEmpty())
+        return false;
+    m_fileName = *chosen;
+    return true;
+}
+
+void CommonDialog::setScriptForTesting(Script s) {
+    script() = std::move(s);
+}

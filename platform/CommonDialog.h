@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The file dialog of a window. It keeps its file name between uses; a cancelled dialog
+// leaves the file name as it was. Filters are written "Name|*.EXT|Name|*.*" and match
+// without regard to case. User-interface thread only.
+class CommonDialog {
+public:
+    enum class Mode { Open, Save };
+
+    QString filter() const { return m_filter; }
+    void setFilter(const QString &filter) { m_filter = filter; }
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+
+    // Returns true when a file was chosen; its path is then the file name. Save asks
+    // before an existing file is replaced.
+    bool ShowOpen(QWidget *parent);
+    bool ShowSave(QWidget *parent);
+
+    // The filter in the form QFileDialog takes.
+    static QString qtFilter(const QString &filter);
+
+    // Tests answer the dialogs instead of a person: the script gets the dialog and the
+    // mode and returns the chosen path, or nothing for a cancel. An empty function
+    // restores the real dialog.
+    using Script = std::function<std::optional<QString>(const CommonDialog &, Mode)>;
+    static void setScriptForTesting(Script script);
+
+private:
+    bool show(QWidget *parent, Mode mode);
+
+    QString m_filter;
+    QString m_fileName;
+};

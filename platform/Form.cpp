@@ -1,0 +1,75 @@
+#include "platform/Form.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+
+Form::Form(QObject *parent) : QObject(parent) {}
+
+Form::~Form() {
+    delete m_window.data();
+}
+
+QWidget *Form::window() {
+    if (m_window.isNull()) {
+        m_window = new FormWindow(this);
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_loading = true;
+        createControls(m_window);
+        Form_Load();
+        m_loading = false;
+    }
+    return m_window;
+}
+
+void Form::Show() {
+    QWidget *w = window();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void Form::Hide() {
+    if (!m_window.isNull())
+        m_window->hide();
+}
+
+void Form::Unload() {
+    if (m_window.isNull())
+        return;
+    bool cancel = false;
+    Form_Unload(cancel);
+    if (!cancel)
+        destroyWindow();
+}
+
+void Form::closeRequested(QCloseEvent *event) {
+    bool cancel = false;
+    Form_Unload(cancel);
+    if (cancel) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    destroyWindow();
+}
+
+void Form::destroyWindow() {
+    FormWindow *old = m_window.data();
+    m_window = nullptr;
+    forgetControls();
+    if (old) {
+        old->hide();
+        // A handler of one of its own controls may be running: delete on the way out.
+        old->deleteLater();
+    }
+}
+
+FormWindow::FormWindow(Form *form) : QWidget(nullptr), m_form(form) {}
+
+void FormWindow::closeEvent(QCloseEvent *event) {
+    m_form->closeRequested(event);
+}
+
+void FormWindow::mousePressEvent(QMouseEvent *event) {
+    m_form->Form_MouseDown(event);
+}

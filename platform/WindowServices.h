@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Window services shared by every skinned window. User-interface thread only.
+
+// Lets the window manager move the window with the mouse, as if its caption were held.
+void DragWindow(QWidget *window);
+
+// Keeps the window above other windows.
+void MakeTopmost(QWidget *window);
+
+// Opens a web or mail address with the desktop's URL opener; no command interpreter is
+// involved. Pending window events are handled before it returns.
+void OpenUrl(const QString &address);
+
+// Tests replace the URL opener to see the addresses instead of opening them; an empty
+// function restores the desktop's opener.
+void setUrlOpenerForTesting(std::function<void(const QString &)> opener);
