@@ -1,6 +1,7 @@
 #include "cli/Conversion.h"
 
 #include "engine/Mp3Enc.h"
+#include "engine/Mp3Play.h"
 
 #include <cstdio>
 
@@ -13,12 +14,13 @@ void Conversion::start() {
     if (m_options.action == ConvertOptions::Action::Encode)
         startEncode();
     else
-        fail(QStringLiteral("nothing to convert"));
+        startDecode();
 }
 
 void Conversion::cancel() {
     m_done = true;
     m_encoder.reset();
+    m_decoder.reset();
     m_bar.finish();
 }
 
@@ -38,6 +40,19 @@ void Conversion::startEncode() {
         encoder->setOutSampleRate(m_options.sampleRate);
     encoder->setOutBitrate(m_options.bitrate);
     encoder->Encode();
+}
+
+void Conversion::startDecode() {
+    m_decoder = std::make_unique<Mp3Play>();
+    AbstractMp3Play *decoder = m_decoder.get();
+    connect(decoder, &AbstractMp3Play::FramePlayed, this, [this, decoder](int frame) {
+        m_bar.show(frame + 1, decoder->TotalFrames(), QStringLiteral("frames"));
+    });
+    connect(decoder, &AbstractMp3Play::PlayEnded, this, &Conversion::succeed);
+    connect(decoder, &AbstractMp3Play::Error, this, &Conversion::fail);
+    // A failed OpenFile is reported, with its message, by Play's Error signal.
+    decoder->OpenFile(m_options.input, m_options.output);
+    decoder->Play();
 }
 
 void Conversion::succeed() {

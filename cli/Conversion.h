@@ -8,6 +8,7 @@
 #include <memory>
 
 class AbstractMp3Enc;
+class AbstractMp3Play;
 
 // One conversion of jorvane-convert through the program's own engines. Lives on the
 // main thread, whose event loop delivers the engines' signals; the outcome arrives as
@@ -30,11 +31,13 @@ signals:
 
 private:
     void startEncode();
+    void startDecode();
     void succeed();
     void fail(const QString &message);
 
     ConvertOptions m_options;
     ProgressBar m_bar;
     std::unique_ptr<AbstractMp3Enc> m_encoder;
+    std::unique_ptr<AbstractMp3Play> m_decoder;
     bool m_done = false;
 };

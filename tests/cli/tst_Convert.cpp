@@ -54,6 +54,8 @@ private slots:
     void badCommandLines();
     void encodesWithOptions();
     void failedEncodeKeepsTheOldOutput();
+    void decodesBackToTheSameLength();
+    void failedDecodeKeepsTheOldOutput();
     void interruptLeavesNoFile();
 
 private:
@@ -128,6 +130,31 @@ void TestConvert::failedEncodeKeepsTheOldOutput() {
     QCOMPARE(run.err.count(u'\n'), 1);
     QVERIFY2(run.err.contains(u"missing.wav"_qs), qPrintable(run.err));
     QCOMPARE(contents(path(u"out.mp3"_qs)), QByteArray("precious"));
+}
+
+void TestConvert::decodesBackToTheSameLength() {
+    QCOMPARE(convert({path(u"in put.wav"_qs), path(u"tone.mp3"_qs)}).exitCode, 0);
+    const Run run = convert({path(u"tone.mp3"_qs), path(u"bäck.wav"_qs)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    const Pcm pcm = readWav(path(u"bäck.wav"_qs));
+    QCOMPARE(pcm.rate, 44100);
+    QCOMPARE(pcm.channels, 2);
+    QCOMPARE(pcm.frames(), 44100);
+    QVERIFY(std::abs(pitch(pcm) - 440) < 2);
+}
+
+void TestConvert::failedDecodeKeepsTheOldOutput() {
+    QFile old(path(u"out.wav"_qs));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("precious");
+    old.close();
+    // A WAV file is no MP3 stream.
+    const Run run = convert({path(u"in put.wav"_qs), path(u"out.wav"_qs)});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QVERIFY2(run.err.contains(u"in put.wav"_qs), qPrintable(run.err));
+    QCOMPARE(contents(path(u"out.wav"_qs)), QByteArray("precious"));
 }
 
 void TestConvert::interruptLeavesNoFile() {

@@ -1,6 +1,7 @@
 #include "AudioFixture.h"
 #include "engine/Mp3Enc.h"
 #include "engine/Mp3Format.h"
+#include "engine/Mp3Play.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -171,7 +172,7 @@ void TestMp3Enc::roundTrip_data() {
                                     << false << 48000 << 320 << 2;
 }
 
-// WAV -> MP3 -> PCM keeps the length to the frame (exactly, when the rate is kept),
+// WAV -> MP3 -> WAV keeps the length to the frame (exactly, when the rate is kept),
 // the pitch and the level, in the stream format that was asked for.
 void TestMp3Enc::roundTrip() {
     QFETCH(int, subtype);
@@ -201,25 +202,32 @@ void TestMp3Enc::roundTrip() {
     QCOMPARE(outcome.errors, QStringList());
     QCOMPARE(outcome.ended, 1);
 
-    const Mp3Stream mp3 = decodeMp3(path(u"out ö.mp3"_qs));
-    QVERIFY(mp3.ok);
-    QCOMPARE(mp3.pcm.rate, rate);
-    QCOMPARE(mp3.pcm.channels, channels);
-    QCOMPARE(mp3.kbps, kbps);
-    QVERIFY(!mp3.vbr);
-    QCOMPARE(mp3.mp3Frames, (long long)engine.FrameCount());
+    // Back through the program's own decoder, as the decoder window does it.
+    Mp3Play player;
+    QCOMPARE(player.OpenFile(path(u"out ö.mp3"_qs), path(u"back ü.wav"_qs)), short(0));
+    QCOMPARE(player.TotalFrames(), engine.FrameCount());
+    QCOMPARE(player.Bitrate(), kbps);
+    QVERIFY(!decodeMp3(path(u"out ö.mp3"_qs)).vbr);
+    QCOMPARE(player.Channels(), short(channels == 1 ? 1 : 0));
+    QSignalSpy decoded(&player, &Mp3Play::PlayEnded);
+    QSignalSpy failed(&player, &Mp3Play::Error);
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(decoded.count() + failed.count() > 0, 30000);
+    QCOMPARE(failed.count(), 0);
 
+    const Pcm pcm = readWav(path(u"back ü.wav"_qs));
+    QCOMPARE(pcm.rate, rate);
+    QCOMPARE(pcm.channels, channels);
     const long long expectedFrames = inputFrames * rate / inputRate;
     if (rate == inputRate)
-        QCOMPARE(mp3.pcm.frames(), inputFrames);
+        QCOMPARE(pcm.frames(), inputFrames);
     else
-        QVERIFY2(std::llabs(mp3.pcm.frames() - expectedFrames) < (rate >= 32000 ? 1152 : 576),
-                 qPrintable(QString::number(mp3.pcm.frames()) + " vs " +
-                            QString::number(expectedFrames)));
-    QVERIFY2(std::abs(pitch(mp3.pcm) - hertz) < hertz * 0.005,
-             qPrintable(QString::number(pitch(mp3.pcm))));
-    QVERIFY2(std::abs(rms(mp3.pcm) - amplitude / std::sqrt(2.0)) < 0.05,
-             qPrintable(QString::number(rms(mp3.pcm))));
+        QVERIFY2(
+            std::llabs(pcm.frames() - expectedFrames) < (rate >= 32000 ? 1152 : 576),
+            qPrintable(QString::number(pcm.frames()) + " vs " + QString::number(expectedFrames)));
+    QVERIFY2(std::abs(pitch(pcm) - hertz) < hertz * 0.005, qPrintable(QString::number(pitch(pcm))));
+    QVERIFY2(std::abs(rms(pcm) - amplitude / std::sqrt(2.0)) < 0.05,
+             qPrintable(QString::number(rms(pcm))));
 }
 
 // The window shows count * 100 / FrameCount: the counts only grow, they come at most
