@@ -1,6 +1,31 @@
 #include "engine/LameEncoder.h"
 
-#include <climits>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// LAME is built for plain SSE. A thread inherits the vector registers' state of the
+// thread that made it, and Qt's AVX code (hashing, string searches) can leave their
+// upper halves in use; then every SSE instruction LAME runs pays a state penalty,
+// about 8 % of the encoding time here. Clearing the state before each call to LAME
+// costs next to nothing.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void clearUpperHalves() {
+    _mm256_zeroupper();
+}
+
+void prepareVectorState() {
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        clearUpperHalves();
+}
+#else
+void prepareVectorState() {}
+#endif
+
+} // namespace
 
 std::unique_ptr<LameEncoder> LameEncoder::create(int inputRate, int inputChannels,
                                                  long long inputFrames, const Mp3Format &format,
@@ -48,6 +73,7 @@ int LameEncoder::framesEncoded() const {
 }
 
 unsigned char *LameEncoder::reserve(int frames) {
+    prepareVectorState();
     // LAME's documented worst case for one call.
     m_output.resize(static_cast<size_t>(frames) * 5 / 4 + 7200);
     return m_output.data();
