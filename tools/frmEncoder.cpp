@@ -136,12 +136,15 @@ void frmEncoder::createControls(FormWindow *window) {
         box->setObjectName(QLatin1String(name));
         box->setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
         box->addItems(items);
-        box->setFont(ToolControls::designFont(8.25, true));
+        // The condensed face fits the longest item into the designed width.
+        QFont font = ToolControls::designFont(8.25, true);
+        font.setStretch(QFont::Condensed);
+        box->setFont(font);
         box->setToolTip(tip);
         box->setStyleSheet(QStringLiteral(
             "QComboBox { color: #d8dee8; background: #0c0f13; border: 1px solid #4a5362; "
-            "padding: 0px 4px; }"
-            "QComboBox::drop-down { border-left: 1px solid #4a5362; width: 14px; }"
+            "padding: 0px 2px; }"
+            "QComboBox::drop-down { border-left: 1px solid #4a5362; width: 12px; }"
             "QComboBox::down-arrow { image: url(:/skin/enc_ListArrow.svg); width: 8px; "
             "height: 5px; }"
             "QComboBox QAbstractItemView { color: #d8dee8; background: #0c0f13; "
