@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
 
@@ -66,24 +65,6 @@ QString missingPathsMessage() {
 QString sameFileMessage() {
     return QStringLiteral("The output file must differ from the input file. Please choose "
                           "another output file.");
-}
-
-namespace {
-std::function<void(const QString &)> &messageSink() {
-    static std::function<void(const QString &)> sink;
-    return sink;
-}
-} // namespace
-
-void showMessage(QWidget *parent, const QString &text) {
-    if (messageSink())
-        messageSink()(text);
-    else
-        QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text);
-}
-
-void setMessageSinkForTesting(std::function<void(const QString &)> sink) {
-    messageSink() = std::move(sink);
 }
 
 } // namespace ToolControls

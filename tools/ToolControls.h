@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
-#include <functional>
 
 class QWidget;
 class SkinPicture;
@@ -29,9 +28,5 @@ bool sameFile(const QString &a, const QString &b);
 QString missingPathsMessage();
 // The message shown when the output would overwrite the input.
 QString sameFileMessage();
-
-// A message box with an OK button and the application's title.
-void showMessage(QWidget *parent, const QString &text);
-void setMessageSinkForTesting(std::function<void(const QString &)> sink);
 
 } // namespace ToolControls

@@ -1,6 +1,7 @@
 #include "tools/frmDecoder.h"
 
 #include "engine/AbstractMp3Play.h"
+#include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
@@ -251,7 +252,7 @@ void frmDecoder::beginReleased(SkinPicture *picture) {
     if (!refusal.isEmpty()) {
         if (!m_decoding)
             stopLight();
-        ToolControls::showMessage(window(), refusal);
+        showMessageBox(refusal);
         return;
     }
     if (!m_mp3Play1)
@@ -317,5 +318,5 @@ void frmDecoder::Mp3Play1_PlayEnded() {
 void frmDecoder::Mp3Play1_Error(const QString &message) {
     m_decoding = false;
     stopLight();
-    ToolControls::showMessage(window(), message);
+    showMessageBox(message);
 }

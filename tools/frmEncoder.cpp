@@ -1,6 +1,7 @@
 #include "tools/frmEncoder.h"
 
 #include "engine/AbstractMp3Enc.h"
+#include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
@@ -314,7 +315,7 @@ void frmEncoder::beginReleased(SkinPicture *picture) {
     if (!refusal.isEmpty()) {
         if (!m_encoding)
             stopLight();
-        ToolControls::showMessage(window(), refusal);
+        showMessageBox(refusal);
         return;
     }
     if (!m_mp3Enc1)
@@ -401,5 +402,5 @@ void frmEncoder::Mp3Enc1_EncodeEnded() {
 void frmEncoder::Mp3Enc1_Error(const QString &message) {
     m_encoding = false;
     stopLight();
-    ToolControls::showMessage(window(), message);
+    showMessageBox(message);
 }

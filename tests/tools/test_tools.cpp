@@ -1,4 +1,5 @@
 #include "platform/CommonDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/tools/FakeMp3Enc.h"
@@ -48,9 +49,12 @@ void click(SkinPicture *picture) {
 struct Messages {
     QStringList shown;
     Messages() {
-        ToolControls::setMessageSinkForTesting([this](const QString &text) { shown << text; });
+        setMessageBoxHook([this](const QString &text, const QString &title) {
+            QCOMPARE(title, applicationTitle());
+            shown << text;
+        });
     }
-    ~Messages() { ToolControls::setMessageSinkForTesting({}); }
+    ~Messages() { setMessageBoxHook({}); }
 };
 
 // Answers the file dialogs from a queue (an empty answer is a cancel) and records what
