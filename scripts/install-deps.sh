@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libmpg123-dev libpulse-dev libmp3lame-dev libsndfile1-dev libtag1-dev libsqlite3-dev
+  libxcb1-dev
   fonts-dejavu-core
   xvfb xauth xdotool icewm imagemagick
   pulseaudio pulseaudio-utils sox

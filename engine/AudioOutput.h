@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Where the player's samples go: interleaved signed 16-bit frames in one stream at a
+// time. Positions count sample frames since the stream was opened. Used by one thread
+// only (the engine's worker).
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+
+    // Opens a fresh stream, dropping the previous one; false with *error on failure.
+    virtual bool open(int sampleRate, int channels, bool paused, QString *error) = 0;
+    // Drops the stream and whatever of it was not heard.
+    virtual void close() = 0;
+    // Frames that can be written now without blocking.
+    virtual long long writableFrames() = 0;
+    virtual bool write(const int16_t *samples, long long frames) = 0;
+    virtual void setPaused(bool paused) = 0;
+    // Everything written is to be played out; drained() turns true once it was heard.
+    virtual void drain() = 0;
+    virtual bool drained() = 0;
+    // Frames heard so far, output latency taken into account.
+    virtual long long heardFrames() = 0;
+    // The stream broke (for example the sound server went away).
+    virtual bool failed() = 0;
+};

@@ -1,0 +1,210 @@
+#include "engine/Mp3Play.h"
+
+#include "engine/Mpg123Stream.h"
+#include "engine/PeakTap.h"
+#include "engine/PlaybackWorker.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Kilobits per second: what the header says for a constant rate, else the average
+// over the whole stream. Without an Info frame only the average tells the two apart.
+int bitrateOf(const Mp3StreamInfo &info, const Mp3Tags &tags, long long fileSize) {
+    if (info.infoFrame && !info.variableBitrate)
+        return info.headerBitrateKbps;
+    const double seconds =
+        double(info.totalFrames) * info.samplesPerFrame / std::max(1, info.sampleRate);
+    const long long bytes = fileSize - info.audioStart - tags.trailingBytes;
+    if (seconds <= 0.0 || bytes <= 0)
+        return info.headerBitrateKbps;
+    const int average = int(std::lround(double(bytes) * 8.0 / seconds / 1000.0));
+    if (!info.variableBitrate && std::abs(average - info.headerBitrateKbps) <= 2)
+        return info.headerBitrateKbps;
+    return average;
+}
+
+// Volume steps 0..100 on a cubic curve, which the ear hears as roughly even steps.
+float gainOf(short volume) {
+    const double share = volume / 100.0;
+    return float(share * share * share);
+}
+
+} // namespace
+
+Mp3Play::Mp3Play(QObject *parent) : AbstractMp3Play(parent), m_tap(std::make_unique<PeakTap>()) {}
+
+Mp3Play::~Mp3Play() {
+    m_worker.reset();
+}
+
+PlaybackWorker &Mp3Play::worker() {
+    if (!m_worker) {
+        m_worker = std::make_unique<PlaybackWorker>(
+            [this](const PlaybackEvent &event) {
+                QMetaObject::invokeMethod(
+                    this, [this, event] { deliver(event); }, Qt::QueuedConnection);
+            },
+            *m_tap);
+        applyVolume();
+    }
+    return *m_worker;
+}
+
+void Mp3Play::deliver(const PlaybackEvent &event) {
+    if (event.epoch != m_epoch)
+        return;
+    switch (event.kind) {
+    case PlaybackEvent::Kind::Frame:
+        if (event.seek == m_seekSerial)
+            emit FramePlayed(event.frame);
+        break;
+    case PlaybackEvent::Kind::Ended:
+        m_state = 2;
+        emit PlayEnded();
+        break;
+    case PlaybackEvent::Kind::Failed:
+        m_state = 2;
+        emit Error(event.message);
+        break;
+    }
+}
+
+short Mp3Play::OpenFile(const QString &path, const QString &output) {
+    ++m_epoch;
+    m_state = 2;
+    m_output = output;
+    QString error;
+    std::unique_ptr<Mpg123Stream> stream = Mpg123Stream::open(
+        path,
+        output.isEmpty() ? Mpg123Stream::Output::Stereo : Mpg123Stream::Output::StreamChannels,
+        &error);
+    if (!stream) {
+        m_open = false;
+        m_openError = error;
+        m_info = {};
+        m_tags = {};
+        m_bitrate = -1;
+        if (m_worker)
+            m_worker->load(m_epoch, nullptr, {});
+        return 1;
+    }
+    m_open = true;
+    m_openError.clear();
+    m_info = stream->info();
+    m_tags = Mp3Tags::read(path);
+    m_bitrate = bitrateOf(m_info, m_tags, QFileInfo(path).size());
+    worker().load(m_epoch, std::move(stream), output);
+    return 0;
+}
+
+short Mp3Play::Play() {
+    if (!m_open) {
+        if (!m_output.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, epoch = m_epoch, message = m_openError] {
+                    if (epoch == m_epoch)
+                        emit Error(message);
+                },
+                Qt::QueuedConnection);
+        }
+        return 1;
+    }
+    if (m_state != 1) {
+        m_state = 1;
+        m_worker->play();
+    }
+    return 0;
+}
+
+short Mp3Play::Pause() {
+    if (m_state == 2)
+        return 1;
+    const bool pausing = m_state == 1;
+    m_state = pausing ? 0 : 1;
+    m_worker->setPaused(pausing);
+    return 0;
+}
+
+short Mp3Play::Stop() {
+    ++m_epoch;
+    m_state = 2;
+    if (m_worker)
+        m_worker->stop(m_epoch);
+    return 0;
+}
+
+short Mp3Play::Seek(int frame) {
+    if (!m_open || !m_output.isEmpty())
+        return 1;
+    m_worker->seek(++m_seekSerial, frame);
+    return 0;
+}
+
+short Mp3Play::SetVolume(short left, short right) {
+    m_volumeLeft = std::clamp<short>(left, 0, 100);
+    m_volumeRight = std::clamp<short>(right, 0, 100);
+    applyVolume();
+    return 0;
+}
+
+void Mp3Play::applyVolume() {
+    if (m_worker)
+        m_worker->setGain(gainOf(m_volumeLeft), gainOf(m_volumeRight));
+}
+
+int Mp3Play::TotalFrames() const {
+    return m_open ? m_info.totalFrames : 0;
+}
+
+float Mp3Play::FrameMs() const {
+    return m_open ? float(m_info.frameMs) : 0.0f;
+}
+
+QString Mp3Play::GenreName(short &genre) const {
+    return Mp3Tags::genreName(genre);
+}
+
+short Mp3Play::Channels() const {
+    return m_open && m_info.channels == 1 ? 1 : 0;
+}
+
+int Mp3Play::SampleRate() const {
+    return m_open ? m_info.sampleRate / 1000 : -1;
+}
+
+int Mp3Play::Bitrate() const {
+    return m_open ? m_bitrate : -1;
+}
+
+int Mp3Play::TotalLength() const {
+    return m_open ? int(m_info.totalSamples / std::max(1, m_info.sampleRate)) : 0;
+}
+
+short Mp3Play::Layer() const {
+    return m_open ? short(m_info.layer) : -1;
+}
+
+short Mp3Play::MpegVersion() const {
+    return m_open ? short(m_info.mpegVersion) : -1;
+}
+
+short Mp3Play::MpegMode() const {
+    return m_open ? short(m_info.mode) : -1;
+}
+
+bool Mp3Play::IsCopyrighted() const {
+    return m_open && m_info.copyrighted;
+}
+
+bool Mp3Play::IsOriginal() const {
+    return m_open && m_info.original;
+}
+
+bool Mp3Play::HasCrc() const {
+    return m_open && m_info.crc;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/AbstractMp3Play.h"
+#include "engine/Mp3StreamInfo.h"
+#include "engine/Mp3Tags.h"
+
+#include <cstdint>
+#include <memory>
+
+class PeakTap;
+class PlaybackWorker;
+struct PlaybackEvent;
+
+// The playback and decoding engine: libmpg123 decodes, PulseAudio sounds (silently
+// at the pace of the clock when no sound server answers), TagLib reads the tags and
+// libsndfile writes WAV files. Threads: every method is called on the thread that
+// owns the object; the decoding and the output run on a worker thread of this engine,
+// started by the first OpenFile. The worker's events reach the owner's thread as
+// queued calls; one that belongs to an earlier file or stop (or, for FramePlayed, an
+// earlier seek) is dropped.
+class Mp3Play : public AbstractMp3Play {
+    Q_OBJECT
+public:
+    explicit Mp3Play(QObject *parent = nullptr);
+    ~Mp3Play() override;
+
+    short OpenFile(const QString &path, const QString &output) override;
+    short Play() override;
+    short Pause() override;
+    short Stop() override;
+    short Seek(int frame) override;
+    short SetVolume(short left, short right) override;
+    short VolumeLeft() const override { return m_volumeLeft; }
+    short VolumeRight() const override { return m_volumeRight; }
+
+    int TotalFrames() const override;
+    float FrameMs() const override;
+    short State() const override { return m_state; }
+
+    bool HasTag() const override { return m_tags.hasTag; }
+    QString TagArtist() const override { return m_tags.artist; }
+    QString TagTitle() const override { return m_tags.title; }
+    QString TagAlbum() const override { return m_tags.album; }
+    QString TagComment() const override { return m_tags.comment; }
+    short TagYear() const override { return short(m_tags.year); }
+    short TagGenre() const override { return short(m_tags.genre); }
+    QString GenreName(short &genre) const override;
+
+    short Channels() const override;
+    int SampleRate() const override;
+    int Bitrate() const override;
+    int TotalLength() const override;
+    short Layer() const override;
+    short MpegVersion() const override;
+    short MpegMode() const override;
+    bool IsCopyrighted() const override;
+    bool IsOriginal() const override;
+    bool HasCrc() const override;
+
+private:
+    PlaybackWorker &worker();
+    void deliver(const PlaybackEvent &event);
+    void applyVolume();
+
+    std::unique_ptr<PeakTap> m_tap;
+    std::unique_ptr<PlaybackWorker> m_worker;
+    std::uint64_t m_epoch = 0;
+    std::uint64_t m_seekSerial = 0;
+    short m_state = 2;
+    short m_volumeLeft = 100;
+    short m_volumeRight = 100;
+    bool m_open = false;
+    QString m_output;
+    QString m_openError;
+    Mp3StreamInfo m_info;
+    Mp3Tags m_tags;
+    int m_bitrate = -1;
+};

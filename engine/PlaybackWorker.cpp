@@ -1,0 +1,394 @@
+#include "engine/PlaybackWorker.h"
+
+#include "engine/Mpg123Stream.h"
+#include "engine/NullOutput.h"
+#include "engine/PeakTap.h"
+#include "engine/PulseConnection.h"
+#include "engine/PulseOutput.h"
+#include "engine/WavFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+// Progress events come at most this often.
+constexpr auto kReportInterval = std::chrono::milliseconds(20);
+// Samples decoded per step: large blocks keep a WAV job at the decoder's own speed;
+// playing needs no more than the sound server's buffer holds.
+constexpr size_t kDecodeSamples = size_t(1) << 19;
+constexpr size_t kPlaySamples = size_t(1) << 15;
+constexpr int kConnectTimeoutMs = 2000;
+
+bool sameFile(const QString &a, const QString &b) {
+    std::error_code error;
+    return std::filesystem::equivalent(QFile::encodeName(a).toStdString(),
+                                       QFile::encodeName(b).toStdString(), error);
+}
+
+} // namespace
+
+PlaybackWorker::PlaybackWorker(EventSink sink, PeakTap &tap) : m_sink(std::move(sink)), m_tap(tap) {
+    m_thread = std::thread([this] { run(); });
+}
+
+PlaybackWorker::~PlaybackWorker() {
+    send(Command{Command::Kind::Quit});
+    m_thread.join();
+}
+
+void PlaybackWorker::send(Command command) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_commands.push_back(std::move(command));
+    }
+    m_wake.notify_one();
+}
+
+void PlaybackWorker::load(std::uint64_t epoch, std::unique_ptr<Mpg123Stream> stream,
+                          const QString &wavPath) {
+    Command command{Command::Kind::Load, epoch};
+    command.stream = std::move(stream);
+    command.wavPath = wavPath;
+    send(std::move(command));
+}
+
+void PlaybackWorker::play() {
+    send(Command{Command::Kind::Play});
+}
+
+void PlaybackWorker::setPaused(bool paused) {
+    send(Command{paused ? Command::Kind::Pause : Command::Kind::Resume});
+}
+
+void PlaybackWorker::stop(std::uint64_t epoch) {
+    send(Command{Command::Kind::Stop, epoch});
+}
+
+void PlaybackWorker::seek(std::uint64_t serial, int frame) {
+    send(Command{Command::Kind::Seek, serial, frame});
+}
+
+void PlaybackWorker::setGain(float left, float right) {
+    m_gainLeft = left;
+    m_gainRight = right;
+}
+
+void PlaybackWorker::run() {
+    for (;;) {
+        std::deque<Command> commands;
+        {
+            std::unique_lock lock(m_mutex);
+            auto pending = [this] {
+                return !m_commands.empty();
+            };
+            if (m_mode != Mode::Playing)
+                m_wake.wait(lock, pending);
+            else if (!m_decoding)
+                m_wake.wait_until(lock, m_nextTick, pending);
+            commands.swap(m_commands);
+        }
+        for (Command &command : commands) {
+            if (command.kind == Command::Kind::Quit) {
+                endSegment();
+                m_wav.reset();
+                return;
+            }
+            handle(command);
+        }
+        if (m_mode == Mode::Playing) {
+            if (m_decoding)
+                decodeStep();
+            else
+                playStep();
+        }
+    }
+}
+
+void PlaybackWorker::handle(Command &command) {
+    switch (command.kind) {
+    case Command::Kind::Load:
+        endSegment();
+        m_wav.reset();
+        m_stream = std::move(command.stream);
+        m_wavPath = command.wavPath;
+        m_epoch = command.serial;
+        m_mode = Mode::Stopped;
+        m_decoding = false;
+        m_startFrame = 0;
+        if (!m_pulse) {
+            // Try the sound server again for the new file.
+            m_output.reset();
+            m_pulseUnreachable = false;
+        }
+        break;
+    case Command::Kind::Play:
+        if (!m_stream)
+            break;
+        if (m_mode == Mode::Paused) {
+            Command resume{Command::Kind::Resume};
+            handle(resume);
+        } else if (m_mode == Mode::Stopped) {
+            if (m_wavPath.isEmpty())
+                startPlaying();
+            else
+                startDecoding();
+        }
+        break;
+    case Command::Kind::Pause:
+        if (m_mode != Mode::Playing)
+            break;
+        if (!m_decoding) {
+            m_output->setPaused(true);
+            m_tap.silence();
+        }
+        m_mode = Mode::Paused;
+        break;
+    case Command::Kind::Resume:
+        if (m_mode != Mode::Paused)
+            break;
+        if (!m_decoding)
+            m_output->setPaused(false);
+        m_mode = Mode::Playing;
+        m_nextTick = Clock::now();
+        break;
+    case Command::Kind::Stop:
+        m_epoch = command.serial;
+        endSegment();
+        m_wav.reset();
+        m_mode = Mode::Stopped;
+        m_decoding = false;
+        m_startFrame = 0;
+        break;
+    case Command::Kind::Seek: {
+        m_seek = command.serial;
+        if (!m_stream || m_decoding)
+            break;
+        const int frame = std::max(0, command.frame);
+        if (m_mode == Mode::Stopped) {
+            m_startFrame = frame;
+        } else if (frame >= m_stream->info().totalFrames) {
+            endSegment();
+            m_mode = Mode::Stopped;
+            m_startFrame = 0;
+            post(PlaybackEvent::Kind::Ended);
+        } else {
+            startSegment(frame, m_mode == Mode::Paused);
+            if (m_mode != Mode::Stopped)
+                report(frame, true);
+        }
+        break;
+    }
+    case Command::Kind::Quit:
+        break;
+    }
+}
+
+void PlaybackWorker::startPlaying() {
+    const int frame = m_startFrame;
+    m_startFrame = 0;
+    if (frame >= m_stream->info().totalFrames) {
+        post(PlaybackEvent::Kind::Ended);
+        return;
+    }
+    startSegment(frame, false);
+}
+
+void PlaybackWorker::ensureOutput() {
+    if (m_output)
+        return;
+    if (!m_pulseUnreachable) {
+        m_pulse = PulseConnection::connect(kConnectTimeoutMs, nullptr);
+        m_pulseUnreachable = !m_pulse;
+    }
+    if (m_pulse)
+        m_output = std::make_unique<PulseOutput>(*m_pulse);
+    else
+        m_output = std::make_unique<NullOutput>();
+}
+
+void PlaybackWorker::useBuffer(size_t samples) {
+    if (m_buffer.size() != samples)
+        m_buffer = std::vector<int16_t>(samples);
+}
+
+void PlaybackWorker::startSegment(int frame, bool paused) {
+    ensureOutput();
+    useBuffer(kPlaySamples);
+    const Mp3StreamInfo &info = m_stream->info();
+    if ((frame != 0 || m_stream->tell() != 0) && !m_stream->seekFrame(frame)) {
+        endSegment();
+        m_mode = Mode::Stopped;
+        post(PlaybackEvent::Kind::Ended);
+        return;
+    }
+    if (!m_output->open(info.sampleRate, m_stream->outputChannels(), paused, nullptr)) {
+        m_output.reset();
+        m_pulse.reset();
+        m_output = std::make_unique<NullOutput>();
+        m_output->open(info.sampleRate, m_stream->outputChannels(), paused, nullptr);
+    }
+    m_tap.restart(info.sampleRate);
+    m_segmentFrame = frame;
+    m_endOfStream = false;
+    m_draining = false;
+    m_lastFrame = -1;
+    m_mode = paused ? Mode::Paused : Mode::Playing;
+    m_nextTick = Clock::now();
+}
+
+void PlaybackWorker::endSegment() {
+    if (m_output)
+        m_output->close();
+    m_tap.silence();
+}
+
+// The sound server went away in the middle: go on silently from what was heard.
+void PlaybackWorker::fallBackToSilence() {
+    const int frame = frameAt(m_output->heardFrames());
+    m_output.reset();
+    m_pulse.reset();
+    m_pulseUnreachable = true;
+    m_output = std::make_unique<NullOutput>();
+    startSegment(frame, false);
+}
+
+void PlaybackWorker::playStep() {
+    if (m_output->failed()) {
+        fallBackToSilence();
+        return;
+    }
+    if (!m_endOfStream)
+        fill();
+    if (m_endOfStream && !m_draining) {
+        m_output->drain();
+        m_draining = true;
+    }
+    const long long heard = m_output->heardFrames();
+    m_tap.setHeard(heard, true);
+    if (m_draining && m_output->drained()) {
+        report(frameAt(heard), true);
+        endSegment();
+        m_mode = Mode::Stopped;
+        post(PlaybackEvent::Kind::Ended);
+        return;
+    }
+    report(frameAt(heard), false);
+    const auto now = Clock::now();
+    m_nextTick =
+        m_nextTick + kReportInterval < now ? now + kReportInterval : m_nextTick + kReportInterval;
+}
+
+void PlaybackWorker::fill() {
+    const int channels = m_stream->outputChannels();
+    const long long capacity = (long long)m_buffer.size() / channels;
+    const long long minimum = m_stream->info().samplesPerFrame;
+    long long room = m_output->writableFrames();
+    while (room >= minimum && !m_endOfStream) {
+        Mpg123Stream::ReadStatus status = Mpg123Stream::ReadStatus::More;
+        const long long frames = m_stream->read(m_buffer.data(), std::min(room, capacity), &status);
+        if (frames > 0) {
+            applyGain(frames);
+            m_tap.append(m_buffer.data(), frames, channels);
+            if (!m_output->write(m_buffer.data(), frames))
+                return;
+        }
+        if (status == Mpg123Stream::ReadStatus::End)
+            m_endOfStream = true;
+        else if (frames == 0)
+            return;
+        room -= frames;
+    }
+}
+
+void PlaybackWorker::applyGain(long long frames) {
+    const int channels = m_stream->outputChannels();
+    const float gains[2] = {m_gainLeft, channels == 2 ? m_gainRight.load() : m_gainLeft.load()};
+    if (gains[0] >= 1.0f && gains[1] >= 1.0f)
+        return;
+    int16_t *sample = m_buffer.data();
+    for (long long f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c, ++sample)
+            *sample = int16_t(std::lrint(float(*sample) * gains[c]));
+    }
+}
+
+void PlaybackWorker::startDecoding() {
+    if (sameFile(m_stream->path(), m_wavPath)) {
+        failJob(QStringLiteral("Cannot write \u201C%1\u201D: it is the MP3 file being decoded.")
+                    .arg(QDir::toNativeSeparators(m_wavPath)));
+        return;
+    }
+    if (m_stream->tell() != 0)
+        m_stream->seekFrame(0);
+    QString error;
+    m_wav = WavFileWriter::create(m_wavPath, m_stream->info().sampleRate,
+                                  m_stream->outputChannels(), &error);
+    if (!m_wav) {
+        failJob(error);
+        return;
+    }
+    useBuffer(kDecodeSamples);
+    m_decoding = true;
+    m_mode = Mode::Playing;
+    m_lastFrame = -1;
+}
+
+void PlaybackWorker::decodeStep() {
+    const int channels = m_stream->outputChannels();
+    Mpg123Stream::ReadStatus status = Mpg123Stream::ReadStatus::More;
+    const long long frames =
+        m_stream->read(m_buffer.data(), (long long)m_buffer.size() / channels, &status);
+    if (frames > 0 && !m_wav->write(m_buffer.data(), frames)) {
+        failJob(m_wav->errorText());
+        return;
+    }
+    if (status == Mpg123Stream::ReadStatus::End) {
+        if (!m_wav->commit()) {
+            failJob(m_wav->errorText());
+            return;
+        }
+        m_wav.reset();
+        m_decoding = false;
+        m_mode = Mode::Stopped;
+        report(lastFrame(), true);
+        post(PlaybackEvent::Kind::Ended);
+        return;
+    }
+    report(std::clamp(m_stream->tellFrame(), 0, lastFrame()), false);
+}
+
+void PlaybackWorker::failJob(const QString &message) {
+    m_wav.reset();
+    m_decoding = false;
+    m_mode = Mode::Stopped;
+    post(PlaybackEvent::Kind::Failed, 0, message);
+}
+
+int PlaybackWorker::lastFrame() const {
+    return std::max(0, m_stream->info().totalFrames - 1);
+}
+
+int PlaybackWorker::frameAt(long long heardFrames) const {
+    const long long frame = m_segmentFrame + heardFrames / m_stream->info().samplesPerFrame;
+    return int(std::clamp<long long>(frame, 0, lastFrame()));
+}
+
+void PlaybackWorker::report(int frame, bool always) {
+    const auto now = Clock::now();
+    if (frame == m_lastFrame)
+        return;
+    if (!always && now - m_lastReport < kReportInterval - std::chrono::milliseconds(1))
+        return;
+    m_lastFrame = frame;
+    m_lastReport = now;
+    post(PlaybackEvent::Kind::Frame, frame);
+}
+
+void PlaybackWorker::post(PlaybackEvent::Kind kind, int frame, const QString &message) {
+    m_sink(PlaybackEvent{kind, m_epoch, m_seek, frame, message});
+}

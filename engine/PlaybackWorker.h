@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class AudioOutput;
+class Mpg123Stream;
+class PeakTap;
+class PulseConnection;
+class WavFileWriter;
+
+// What the worker reports. epoch and seek identify the last load or stop, and the
+// last seek, that the worker had carried out when it made the event.
+struct PlaybackEvent {
+    enum class Kind { Frame, Ended, Failed };
+    Kind kind = Kind::Frame;
+    std::uint64_t epoch = 0;
+    std::uint64_t seek = 0;
+    int frame = 0;
+    QString message;
+};
+
+// Plays one MP3 stream through the sound server (or, without one, silently at the
+// pace of the clock), or decodes it as fast as it can into a WAV file, on a thread of
+// its own. Threads: the public methods are called on the owning thread only and
+// return at once; the work and the event sink run on the worker's thread. Destroying
+// the worker stops its thread; a WAV job still running is cancelled and leaves no file.
+class PlaybackWorker {
+public:
+    using EventSink = std::function<void(const PlaybackEvent &)>;
+
+    PlaybackWorker(EventSink sink, PeakTap &tap);
+    ~PlaybackWorker();
+    PlaybackWorker(const PlaybackWorker &) = delete;
+    PlaybackWorker &operator=(const PlaybackWorker &) = delete;
+
+    // Takes over a newly opened stream (nullptr for none), dropping the previous one;
+    // with a WAV path, playing decodes into that file instead of sounding.
+    void load(std::uint64_t epoch, std::unique_ptr<Mpg123Stream> stream, const QString &wavPath);
+    void play();
+    void setPaused(bool paused);
+    void stop(std::uint64_t epoch);
+    // Below 0 plays from frame 0; at or beyond the end ends the stream.
+    void seek(std::uint64_t serial, int frame);
+    // Linear gains from 0 to 1.
+    void setGain(float left, float right);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Mode { Stopped, Playing, Paused };
+    struct Command {
+        enum class Kind { Load, Play, Pause, Resume, Stop, Seek, Quit };
+        explicit Command(Kind what, std::uint64_t number = 0, int at = 0)
+            : kind(what), serial(number), frame(at) {}
+        Kind kind;
+        std::uint64_t serial;
+        int frame;
+        std::unique_ptr<Mpg123Stream> stream;
+        QString wavPath;
+    };
+
+    void send(Command command);
+    void run();
+    void handle(Command &command);
+    void startPlaying();
+    void startSegment(int frame, bool paused);
+    void endSegment();
+    void ensureOutput();
+    void useBuffer(size_t samples);
+    void fallBackToSilence();
+    void playStep();
+    void fill();
+    void applyGain(long long frames);
+    void startDecoding();
+    void decodeStep();
+    void failJob(const QString &message);
+    int frameAt(long long heardFrames) const;
+    int lastFrame() const;
+    void report(int frame, bool always);
+    void post(PlaybackEvent::Kind kind, int frame = 0, const QString &message = {});
+
+    EventSink m_sink;
+    PeakTap &m_tap;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Command> m_commands;
+    std::atomic<float> m_gainLeft{1.0f};
+    std::atomic<float> m_gainRight{1.0f};
+
+    // Everything below belongs to the worker's thread.
+    std::unique_ptr<Mpg123Stream> m_stream;
+    QString m_wavPath;
+    std::unique_ptr<PulseConnection> m_pulse;
+    std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<WavFileWriter> m_wav;
+    std::vector<int16_t> m_buffer;
+    std::uint64_t m_epoch = 0;
+    std::uint64_t m_seek = 0;
+    Mode m_mode = Mode::Stopped;
+    bool m_decoding = false;
+    bool m_pulseUnreachable = false;
+    int m_startFrame = 0;
+    int m_segmentFrame = 0;
+    bool m_endOfStream = false;
+    bool m_draining = false;
+    int m_lastFrame = -1;
+    Clock::time_point m_lastReport;
+    Clock::time_point m_nextTick;
+
+    std::thread m_thread;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+
+// A connection to the PulseAudio server with its own event thread. Threads: one thread
+// creates, uses and destroys the object; PulseAudio's callbacks run on its event
+// thread, and every call into PulseAudio from elsewhere holds a Lock.
+class PulseConnection {
+public:
+    // The server named by the environment (never spawned); nullptr and *error when it
+    // does not answer within timeoutMs.
+    static std::unique_ptr<PulseConnection> connect(int timeoutMs, QString *error);
+    static bool serverReachable(int timeoutMs);
+
+    ~PulseConnection();
+    PulseConnection(const PulseConnection &) = delete;
+    PulseConnection &operator=(const PulseConnection &) = delete;
+
+    pa_threaded_mainloop *mainloop() const { return m_loop; }
+    pa_context *context() const { return m_context; }
+    // Needs the lock.
+    bool isReady() const;
+    // Text of the connection's last PulseAudio error; needs the lock.
+    QString errorText() const;
+
+    class Lock {
+    public:
+        explicit Lock(const PulseConnection &connection);
+        ~Lock();
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+        // Lets the event thread run for a moment, then takes the lock again.
+        void pause(int ms);
+
+    private:
+        pa_threaded_mainloop *m_loop;
+    };
+
+private:
+    PulseConnection() = default;
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    bool m_running = false;
+};

@@ -1,0 +1,372 @@
+#include "tests/engine_play/Mp3PlayTest.h"
+
+#include "engine/Mp3Play.h"
+#include "tests/engine_play/SignalAnalysis.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sndfile.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr long long kToneFrames = 3 * 44100;
+const QString kUnicodeName = QStringLiteral("Tön mit Lücke ü.mp3");
+
+struct Wav {
+    bool valid = false;
+    int rate = 0;
+    int channels = 0;
+    long long frames = 0;
+    std::vector<short> left;
+};
+
+Wav readWav(const QString &path) {
+    Wav wav;
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return wav;
+    std::vector<short> samples(size_t(info.frames * info.channels));
+    wav.frames = sf_readf_short(file, samples.data(), info.frames);
+    sf_close(file);
+    wav.valid = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
+                (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    wav.rate = info.samplerate;
+    wav.channels = info.channels;
+    for (long long i = 0; i < wav.frames; ++i)
+        wav.left.push_back(samples[size_t(i * info.channels)]);
+    return wav;
+}
+
+QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QStringList partFiles(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+enum Condition { NoCondition, ReadOnlyFolder, FileSizeLimit };
+
+// Makes a folder unwritable, also for the super-user (who ignores permission bits) by
+// the file system's immutable flag; undone by the returned guard.
+bool makeReadOnly(const QString &folder, std::function<void()> *undo) {
+    const QByteArray name = QFile::encodeName(folder);
+    if (geteuid() != 0) {
+        if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
+            return false;
+        *undo = [folder] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        return true;
+    }
+    auto setImmutable = [name](bool on) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    };
+    if (!setImmutable(true))
+        return false;
+    *undo = [setImmutable] {
+        setImmutable(false);
+    };
+    return true;
+}
+
+} // namespace
+
+void Mp3PlayTest::makeBadInputs() {
+    QDir(m_dir.path()).mkpath(QStringLiteral("folder.mp3"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("readonly"));
+    writeFile(path(QStringLiteral("empty.mp3")), {});
+    writeFile(path(QStringLiteral("random.mp3")), randomBytes(64 * 1024, 7));
+
+    SF_INFO format{};
+    format.samplerate = 44100;
+    format.channels = 2;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *wav = sf_open(QFile::encodeName(path(QStringLiteral("song.mp3"))).constData(),
+                           SFM_WRITE, &format);
+    ToneMp3 tone;
+    const QByteArray pcm = tone.pcm();
+    sf_write_short(wav, reinterpret_cast<const short *>(pcm.constData()), pcm.size() / 2);
+    sf_close(wav);
+
+    const QByteArray stream = contentOf(m_tone);
+    writeFile(path(QStringLiteral("truncated.mp3")), stream.left(stream.size() * 2 / 5));
+    QByteArray damaged = stream;
+    damaged.replace(damaged.size() / 2, 4096, randomBytes(4096, 11));
+    writeFile(path(QStringLiteral("damaged.mp3")), damaged);
+    writeFile(path(kUnicodeName), stream);
+}
+
+void Mp3PlayTest::decodeKeepsLengthAndPitch_data() {
+    QTest::addColumn<ToneMp3>("tone");
+    QTest::addColumn<int>("channels");
+
+    ToneMp3 stereo;
+    stereo.seconds = 3.0;
+    QTest::newRow("44.1 kHz stereo CBR") << stereo << 2;
+    ToneMp3 vbr = stereo;
+    vbr.vbr = true;
+    QTest::newRow("44.1 kHz stereo VBR") << vbr << 2;
+    ToneMp3 mono = stereo;
+    mono.sampleRate = 22050;
+    mono.channels = 1;
+    mono.bitrateKbps = 64;
+    QTest::newRow("22.05 kHz mono") << mono << 1;
+}
+
+void Mp3PlayTest::decodeKeepsLengthAndPitch() {
+    QFETCH(ToneMp3, tone);
+    QFETCH(int, channels);
+
+    const QString input = fixture(QStringLiteral("decode.mp3"), tone);
+    const QString output = path(QStringLiteral("decoded.wav"));
+    Mp3Play engine;
+    QList<int> frames;
+    connect(&engine, &Mp3Play::FramePlayed, this, [&frames](int frame) { frames << frame; });
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    QSignalSpy errors(&engine, &Mp3Play::Error);
+
+    QCOMPARE(engine.OpenFile(input, output), short(0));
+    QCOMPARE(engine.Play(), short(0));
+    QCOMPARE(engine.State(), short(1));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    QTest::qWait(50);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(engine.State(), short(2));
+    QVERIFY(!frames.isEmpty());
+    QCOMPARE(frames.last(), engine.TotalFrames() - 1);
+
+    const Wav wav = readWav(output);
+    QVERIFY(wav.valid);
+    QCOMPARE(wav.rate, tone.sampleRate);
+    QCOMPARE(wav.channels, channels);
+    QCOMPARE(wav.frames, (long long)(tone.seconds * tone.sampleRate));
+    const size_t from = size_t(tone.sampleRate / 2);
+    const size_t to = size_t(tone.sampleRate * 5 / 2);
+    QVERIFY(qAbs(SignalAnalysis::frequency(wav.left, from, to, wav.rate) - 1000.0) < 5.0);
+    const double expectedRms = tone.amplitude * 32767.0 / std::sqrt(2.0);
+    QVERIFY(qAbs(SignalAnalysis::rms(wav.left, from, to) / expectedRms - 1.0) < 0.1);
+    QVERIFY(partFiles(m_dir.path()).isEmpty());
+}
+
+void Mp3PlayTest::decodeProgressIsThrottled() {
+    Mp3Play engine;
+    QList<int> frames;
+    connect(&engine, &Mp3Play::FramePlayed, this, [&frames](int frame) { frames << frame; });
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    QCOMPARE(engine.OpenFile(m_longTone, path(QStringLiteral("long.wav"))), short(0));
+    QElapsedTimer clock;
+    clock.start();
+    engine.Play();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    const qint64 elapsed = clock.elapsed();
+
+    QVERIFY2(frames.size() <= elapsed / 20 + 2,
+             qPrintable(QStringLiteral("%1 events in %2 ms").arg(frames.size()).arg(elapsed)));
+    QVERIFY(std::is_sorted(frames.begin(), frames.end()));
+    QCOMPARE(frames.last(), engine.TotalFrames() - 1);
+    QVERIFY(engine.TotalFrames() > 2000);
+}
+
+void Mp3PlayTest::badDecodeJobs_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("condition");
+    QTest::addColumn<bool>("opens");
+    // 0: the job fails; otherwise the least number of frames the WAV file must hold.
+    QTest::addColumn<long long>("minFrames");
+    // A file whose content the job must leave as it was, or empty.
+    QTest::addColumn<QString>("untouched");
+
+    const QString out = path(QStringLiteral("out.wav"));
+    const QString existing = path(QStringLiteral("existing.wav"));
+    const QString readOnly = path(QStringLiteral("readonly"));
+
+    QTest::newRow("missing input")
+        << path(QStringLiteral("missing.mp3")) << out << 0 << false << 0LL << QString();
+    QTest::newRow("input is a folder")
+        << path(QStringLiteral("folder.mp3")) << out << 0 << false << 0LL << QString();
+    QTest::newRow("empty input") << path(QStringLiteral("empty.mp3")) << out << 0 << false << 0LL
+                                 << QString();
+    QTest::newRow("random bytes") << path(QStringLiteral("random.mp3")) << out << 0 << false << 0LL
+                                  << QString();
+    QTest::newRow("WAV named .mp3")
+        << path(QStringLiteral("song.mp3")) << out << 0 << false << 0LL << QString();
+    QTest::newRow("truncated input") << path(QStringLiteral("truncated.mp3")) << out << 0 << true
+                                     << kToneFrames / 4 << QString();
+    QTest::newRow("damaged in the middle") << path(QStringLiteral("damaged.mp3")) << out << 0
+                                           << true << kToneFrames * 4 / 5 << QString();
+    QTest::newRow("blanks and non-ASCII letters")
+        << path(kUnicodeName) << path(QStringLiteral("Ausgabe für Ärger.wav")) << 0 << true
+        << kToneFrames << QString();
+    QTest::newRow("existing output replaced")
+        << m_tone << existing << 0 << true << kToneFrames << QString();
+    QTest::newRow("read-only output folder")
+        << m_tone << readOnly + QStringLiteral("/keep.wav") << int(ReadOnlyFolder) << true << 0LL
+        << readOnly + QStringLiteral("/keep.wav");
+    QTest::newRow("output is a folder")
+        << m_tone << path(QStringLiteral("folder.mp3")) << 0 << true << 0LL << QString();
+    QTest::newRow("output folder missing")
+        << m_tone << path(QStringLiteral("nowhere/out.wav")) << 0 << true << 0LL << QString();
+    QTest::newRow("output is the input") << m_tone << m_tone << 0 << true << 0LL << m_tone;
+    QTest::newRow("disk full") << m_tone << existing << int(FileSizeLimit) << true << 0LL
+                               << existing;
+}
+
+void Mp3PlayTest::badDecodeJobs() {
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, condition);
+    QFETCH(bool, opens);
+    QFETCH(long long, minFrames);
+    QFETCH(QString, untouched);
+
+    QFile::remove(path(QStringLiteral("out.wav")));
+    writeFile(path(QStringLiteral("existing.wav")), "precious content");
+    writeFile(path(QStringLiteral("readonly/keep.wav")), "precious content");
+    const QByteArray before = untouched.isEmpty() ? QByteArray() : contentOf(untouched);
+    const QString folder = QFileInfo(output).absolutePath();
+
+    std::function<void()> undo;
+    auto restore = qScopeGuard([&undo] {
+        if (undo)
+            undo();
+    });
+    if (condition == ReadOnlyFolder && !makeReadOnly(folder, &undo))
+        QSKIP("this file system cannot make a folder read-only");
+    if (condition == FileSizeLimit) {
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        undo = [previous, previousHandler] {
+            setrlimit(RLIMIT_FSIZE, &previous);
+            std::signal(SIGXFSZ, previousHandler);
+        };
+    }
+
+    Mp3Play engine;
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    QSignalSpy errors(&engine, &Mp3Play::Error);
+    QCOMPARE(engine.OpenFile(input, output) == 0, opens);
+    engine.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() + errors.count() > 0, 10000);
+    QTest::qWait(50);
+    if (undo) {
+        undo();
+        undo = nullptr;
+    }
+
+    if (minFrames > 0) {
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(ended.count(), 1);
+        const Wav wav = readWav(output);
+        QVERIFY(wav.valid);
+        QVERIFY2(wav.frames >= minFrames && wav.frames <= kToneFrames,
+                 qPrintable(QString::number(wav.frames)));
+    } else {
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(errors.count(), 1);
+        const QString message = errors.first().first().toString();
+        QVERIFY2(message.contains(QFileInfo(opens ? output : input).fileName()),
+                 qPrintable(message));
+        if (output != untouched && !QFileInfo(output).isDir())
+            QVERIFY(!QFileInfo::exists(output));
+    }
+    if (!untouched.isEmpty())
+        QCOMPARE(contentOf(untouched), before);
+    if (QFileInfo(folder).isDir())
+        QVERIFY2(partFiles(folder).isEmpty(), qPrintable(partFiles(folder).join(u' ')));
+    QCOMPARE(engine.State(), short(2));
+}
+
+void Mp3PlayTest::stopCancelsDecodeJob() {
+    const QString output = path(QStringLiteral("cancelled.wav"));
+    Mp3Play engine;
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    QSignalSpy errors(&engine, &Mp3Play::Error);
+    QCOMPARE(engine.OpenFile(m_longTone, output), short(0));
+    engine.Play();
+    engine.Stop();
+    QCOMPARE(engine.State(), short(2));
+    QTest::qWait(300);
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!QFileInfo::exists(output));
+    QVERIFY(partFiles(m_dir.path()).isEmpty());
+}
+
+void Mp3PlayTest::destroyingEngineCancelsDecodeJob() {
+    const QString output = path(QStringLiteral("abandoned.wav"));
+    {
+        Mp3Play engine;
+        QCOMPARE(engine.OpenFile(m_longTone, output), short(0));
+        engine.Play();
+    }
+    QVERIFY(!QFileInfo::exists(output));
+    QVERIFY(partFiles(m_dir.path()).isEmpty());
+}
+
+void Mp3PlayTest::unopenedFileDoesNotPlay_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("empty path") << QString();
+    QTest::newRow("missing") << path(QStringLiteral("missing.mp3"));
+    QTest::newRow("folder") << path(QStringLiteral("folder.mp3"));
+    QTest::newRow("empty") << path(QStringLiteral("empty.mp3"));
+    QTest::newRow("random bytes") << path(QStringLiteral("random.mp3"));
+}
+
+void Mp3PlayTest::unopenedFileDoesNotPlay() {
+    QFETCH(QString, input);
+    Mp3Play engine;
+    QSignalSpy frames(&engine, &Mp3Play::FramePlayed);
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    QSignalSpy errors(&engine, &Mp3Play::Error);
+    QVERIFY(engine.OpenFile(input, QString()) != 0);
+    QVERIFY(engine.Play() != 0);
+    QCOMPARE(engine.State(), short(2));
+    QTest::qWait(200);
+    QCOMPARE(frames.count(), 0);
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(errors.count(), 0);
+}

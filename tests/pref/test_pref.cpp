@@ -1,0 +1,477 @@
+#include "platform/Registry.h"
+#include "platform/SSTab.h"
+#include "platform/SqliteDatabase.h"
+#include "platform/SqliteStatement.h"
+#include "platform/TabButton.h"
+#include "platform/WindowServices.h"
+#include "settings/ColorTable.h"
+#include "settings/General.h"
+#include "settings/LinkLabel.h"
+#include "settings/PreferencesTarget.h"
+#include "settings/frmPref.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+const QString Machine = QStringLiteral("HKEY_LOCAL_MACHINE");
+const QString Missing = QStringLiteral("<missing>");
+
+using Stored = std::map<QString, QString>;
+
+// Stands in for the player: records what the preferences did to it, in order.
+class PlayerFake : public PreferencesTarget {
+public:
+    void setClockColor(const QColor &color) override { log << "clock " + color.name(); }
+    void setMeterColor(const QColor &color) override { log << "meter " + color.name(); }
+    void stopTitleGlow() override { log << QStringLiteral("Timer5 off"); }
+    void stopLevelMeter() override { log << QStringLiteral("Timer6 off"); }
+    QStringList log;
+};
+
+void store(const Stored &values) {
+    for (const auto &[name, text] : values)
+        RegSetString(Machine, name, text);
+}
+
+// The values in the root of HKEY_LOCAL_MACHINE as the file holds them: name as written
+// first, data, in the order they were first written.
+QList<QPair<QString, QString>> storedValuesInOrder() {
+    if (!QFileInfo::exists(registryStorePath()))
+        return {};
+    SqliteDatabase db(registryStorePath());
+    SqliteStatement values(db, "SELECT v.name, v.data FROM value v JOIN key k ON v.key = k.id "
+                               "WHERE k.name = 'HKEY_LOCAL_MACHINE' AND k.parent IS NULL "
+                               "ORDER BY v.rowid");
+    QList<QPair<QString, QString>> result;
+    while (values.step()) {
+        QByteArray data = values.columnBlob(1);
+        data.chop(1); // the terminator
+        result.append({QString::fromUtf8(values.columnText(0)), QString::fromUtf8(data)});
+    }
+    return result;
+}
+
+Qt::CheckState state(int value) {
+    return value == 0 ? Qt::Unchecked : value == 1 ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+template <typename T> T *control(frmPref &pref, const char *name) {
+    T *found = pref.window()->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Windows close by deleting themselves later; let that happen between steps.
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+class TestPref : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void loading_data();
+    void loading();
+    void applyWritesInOrderUnderItsNames();
+    void applyLeavesTheWindowAndTimers();
+    void closing_data();
+    void closing();
+    void closingStopsWhatIsSwitchedOff_data();
+    void closingStopsWhatIsSwitchedOff();
+    void reopeningRereadsTheStore();
+    void window();
+    void linkTargets_data();
+    void linkTargets();
+    void linkColours();
+    void colorTables_data();
+    void colorTables();
+    void registerButton();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_config;
+    QStringList m_opened;
+};
+
+// Every test starts with an empty store of its own and records the addresses it opens.
+void TestPref::init() {
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+    m_opened.clear();
+    setUrlOpenerForTesting([this](const QString &address) { m_opened << address; });
+}
+
+void TestPref::cleanup() {
+    setUrlOpenerForTesting({});
+    settle();
+}
+
+void TestPref::loading_data() {
+    QTest::addColumn<Stored>("stored");
+    QTest::addColumn<int>("combo1");
+    QTest::addColumn<int>("combo2");
+    QTest::addColumn<int>("onTop");
+    QTest::addColumn<int>("flash");
+    QTest::addColumn<int>("vu");
+    QTest::addColumn<QString>("int2");
+
+    const Stored all = {{"MeterColor", "3"}, {"ClockColor", "8"}, {"OnTop", "0"},
+                        {"Flash", "1"},      {"VU", "0"},         {"UpdateInt", "45"}};
+    auto with = [&all](const QString &name, const QString &text) {
+        Stored changed = all;
+        if (text == Missing)
+            changed.erase(name);
+        else
+            changed[name] = text;
+        return changed;
+    };
+
+    QTest::newRow("first run") << Stored{} << 0 << 0 << 1 << 1 << 1 << "30";
+    QTest::newRow("all six") << all << 3 << 8 << 0 << 1 << 0 << "45";
+    QTest::newRow("MeterColor missing loads nothing")
+        << with("MeterColor", Missing) << 0 << 0 << 1 << 1 << 1 << "30";
+    QTest::newRow("only UpdateInt missing")
+        << with("UpdateInt", Missing) << 3 << 8 << 0 << 1 << 0 << "Error";
+    QTest::newRow("ClockColor no number")
+        << with("ClockColor", "Gray") << 3 << 0 << 1 << 1 << 1 << "30";
+    QTest::newRow("ClockColor empty") << with("ClockColor", "") << 3 << 0 << 1 << 1 << 1 << "30";
+    QTest::newRow("ClockColor index 9") << with("ClockColor", "9") << 3 << 0 << 1 << 1 << 1 << "30";
+    QTest::newRow("MeterColor index -2")
+        << with("MeterColor", "-2") << 0 << 0 << 1 << 1 << 1 << "30";
+    QTest::newRow("MeterColor -1 is no selection")
+        << with("MeterColor", "-1") << -1 << 8 << 0 << 1 << 0 << "45";
+    QTest::newRow("OnTop beyond 16 bits")
+        << with("OnTop", "65537") << 3 << 8 << 1 << 1 << 1 << "30";
+    QTest::newRow("Flash grayed") << with("Flash", "2") << 3 << 8 << 0 << 2 << 0 << "45";
+    QTest::newRow("Flash 3") << with("Flash", "3") << 3 << 8 << 0 << 1 << 1 << "30";
+    QTest::newRow("VU with blanks") << with("VU", "   0  ") << 3 << 8 << 0 << 1 << 0 << "45";
+    QTest::newRow("UpdateInt as typed")
+        << with("UpdateInt", "fast!") << 3 << 8 << 0 << 1 << 0 << "fast!";
+}
+
+void TestPref::loading() {
+    QFETCH(Stored, stored);
+    QFETCH(int, combo1);
+    QFETCH(int, combo2);
+    QFETCH(int, onTop);
+    QFETCH(int, flash);
+    QFETCH(int, vu);
+    QFETCH(QString, int2);
+    store(stored);
+
+    frmPref pref;
+    QCOMPARE(pref.Combo1()->currentIndex(), combo1);
+    QCOMPARE(pref.Combo2()->currentIndex(), combo2);
+    QCOMPARE(pref.OnTop()->checkState(), state(onTop));
+    QCOMPARE(pref.Flash()->checkState(), state(flash));
+    QCOMPARE(pref.VU()->checkState(), state(vu));
+    QCOMPARE(pref.Int2()->text(), int2);
+    QVERIFY(!pref.window()->isVisible());
+}
+
+void TestPref::applyWritesInOrderUnderItsNames() {
+    frmPref pref;
+    pref.Combo1()->setCurrentIndex(5);
+    pref.Combo2()->setCurrentIndex(-1);
+    pref.OnTop()->setCheckState(Qt::Unchecked);
+    pref.VU()->setCheckState(Qt::PartiallyChecked);
+    pref.Int2()->setText(QStringLiteral(" 1e3 "));
+    pref.Apply();
+
+    const QList<QPair<QString, QString>> expected = {{"Ontop", "0"},      {"Flash", "1"},
+                                                     {"VU", "2"},         {"ClockColor", "-1"},
+                                                     {"MeterColor", "5"}, {"UpdateInt", " 1e3 "}};
+    QCOMPARE(storedValuesInOrder(), expected);
+    QCOMPARE(RegGetString(Machine, QStringLiteral("OnTop")), RegResult(QStringLiteral("0")));
+
+    // A second Apply rewrites the same values; the next window reads them back.
+    pref.Combo2()->setCurrentIndex(4);
+    pref.OnTop()->setCheckState(Qt::Checked);
+    pref.Apply();
+    pref.Unload();
+    settle();
+    QCOMPARE(pref.Combo1()->currentIndex(), 5);
+    QCOMPARE(pref.Combo2()->currentIndex(), 4);
+    QCOMPARE(pref.OnTop()->checkState(), Qt::Checked);
+    QCOMPARE(pref.VU()->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(pref.Int2()->text(), QStringLiteral("1e3 ")); // leading blanks are lost in the store
+    QCOMPARE(storedValuesInOrder().size(), 6);
+}
+
+void TestPref::applyLeavesTheWindowAndTimers() {
+    PlayerFake player;
+    frmPref pref;
+    pref.setTarget(&player);
+    pref.Show();
+    pref.Combo1()->setCurrentIndex(7);
+    pref.Combo2()->setCurrentIndex(2);
+    pref.Flash()->setChecked(false);
+    pref.VU()->setChecked(false);
+    QTest::mouseClick(control<QPushButton>(pref, "Apply"), Qt::LeftButton);
+    QCOMPARE(player.log, QStringList({"clock #ff0000", "meter #ffffff"}));
+    QVERIFY(pref.isLoaded());
+    QVERIFY(pref.window()->isVisible());
+}
+
+void TestPref::closing_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("Exit Menu") << "Command5" << 2;
+    QTest::newRow("close box") << "" << 1;
+    QTest::newRow("Exit on Related Links") << "Command3" << 1;
+    QTest::newRow("Exit on Update Info") << "Command1" << 1;
+    QTest::newRow("Exit on Harbex") << "Command4" << 1;
+}
+
+// Closing colours the player with the lists as they stand, applied or not, stops the glow
+// when title flashing is off, and writes nothing.
+void TestPref::closing() {
+    QFETCH(QString, way);
+    QFETCH(int, runs);
+    PlayerFake player;
+    frmPref pref;
+    pref.setTarget(&player);
+    pref.Show();
+    pref.Combo1()->setCurrentIndex(6);
+    pref.Combo2()->setCurrentIndex(3);
+    pref.Flash()->setChecked(false);
+
+    if (way.isEmpty()) {
+        QVERIFY(pref.window()->close());
+    } else {
+        auto *button = control<QPushButton>(pref, way.toLatin1().constData());
+        pref.SSTab1()->setTab(pref.SSTab1()->indexOf(button));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QStringList once = {"clock #ff8000", "meter #ff00ff", "Timer5 off"};
+    QStringList expected;
+    for (int i = 0; i < runs; ++i)
+        expected << once;
+    QCOMPARE(player.log, expected);
+    QVERIFY(!pref.isLoaded());
+    QVERIFY(storedValuesInOrder().isEmpty());
+}
+
+void TestPref::closingStopsWhatIsSwitchedOff_data() {
+    QTest::addColumn<int>("flash");
+    QTest::addColumn<int>("vu");
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("both on") << 1 << 1 << QStringList();
+    QTest::newRow("meter off") << 1 << 0 << QStringList{"Timer6 off"};
+    QTest::newRow("both off") << 0 << 0 << QStringList{"Timer5 off", "Timer6 off"};
+    QTest::newRow("grayed is not on") << 2 << 1 << QStringList{"Timer5 off"};
+}
+
+void TestPref::closingStopsWhatIsSwitchedOff() {
+    QFETCH(int, flash);
+    QFETCH(int, vu);
+    QFETCH(QStringList, stops);
+    PlayerFake player;
+    frmPref pref;
+    pref.setTarget(&player);
+    pref.Flash()->setCheckState(state(flash));
+    pref.VU()->setCheckState(state(vu));
+    pref.Unload();
+    QCOMPARE(player.log, QStringList({"clock #0000ff", "meter #00ff00"}) + stops);
+}
+
+// Changes that were not applied are gone once the window is made again, and it opens on
+// the Preferences tab whichever tab it was closed on.
+void TestPref::reopeningRereadsTheStore() {
+    store({{"MeterColor", "2"}, {"ClockColor", "1"}, {"OnTop", "1"}, {"Flash", "0"}});
+    PlayerFake player;
+    frmPref pref;
+    pref.setTarget(&player);
+    pref.Show();
+    pref.Combo1()->setCurrentIndex(8);
+    pref.Flash()->setChecked(true);
+    pref.SSTab1()->setTab(frmPref::UpdateInfoTab);
+    QTest::mouseClick(control<QPushButton>(pref, "Command1"), Qt::LeftButton);
+    settle();
+    QCOMPARE(player.log, QStringList({"clock #0000ff", "meter #c0c0c0"}));
+
+    QCOMPARE(pref.Flash()->checkState(), Qt::Unchecked);
+    QVERIFY(!pref.window()->isVisible());
+    QCOMPARE(pref.Combo1()->currentIndex(), 2);
+    pref.Show();
+    QCOMPARE(pref.SSTab1()->Tab(), int(frmPref::PreferencesTab));
+}
+
+void TestPref::window() {
+    frmPref pref;
+    QWidget *window = pref.window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Pelmira Preferences"));
+    QCOMPARE(window->minimumSize(), QSize(480, 354));
+    QCOMPARE(window->maximumSize(), QSize(480, 354));
+    const Qt::WindowFlags flags = window->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowStaysOnTopHint);
+    QCOMPARE(window->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(window->font().pointSizeF(), 8.25);
+    QCOMPARE(control<QLabel>(pref, "lblVersion")->text(), QStringLiteral("Version 1.40.45"));
+
+    SSTab *tabs = pref.SSTab1();
+    QCOMPARE(tabs->geometry(), window->rect());
+    const QStringList captions = {"Jorvane", "Preferences", "Related Links", "Update Info",
+                                  "Harbex"};
+    QCOMPARE(tabs->count(), captions.size());
+    for (int i = 0; i < tabs->count(); ++i) {
+        QCOMPARE(tabs->tabCaption(i), captions.at(i));
+        const QRect place = tabs->tabButton(i)->geometry();
+        QCOMPARE(place.top(), (i / 3) * place.height());
+        QCOMPARE(place.left(), (i % 3) * tabs->width() / 3);
+    }
+    QCOMPARE(tabs->Tab(), int(frmPref::PreferencesTab));
+
+    // Designed places are in the tab control's coordinates, whatever the page's offset.
+    auto *apply = control<QPushButton>(pref, "Apply");
+    QCOMPARE(QRect(apply->mapTo(tabs, QPoint(0, 0)), apply->size()), QRect(264, 320, 97, 25));
+    auto *onTop = pref.OnTop();
+    QCOMPARE(QRect(onTop->mapTo(tabs, QPoint(0, 0)), onTop->size()), QRect(32, 72, 145, 17));
+
+    QTest::mouseClick(tabs->tabButton(frmPref::HarbexTab), Qt::LeftButton);
+    QCOMPARE(tabs->Tab(), int(frmPref::HarbexTab));
+    QCOMPARE(tabs->indexOf(control<QLabel>(pref, "Label16")), int(frmPref::HarbexTab));
+}
+
+void TestPref::linkTargets_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("target");
+    const QString home = QStringLiteral("http://www.harbex.example/");
+    QTest::newRow("lblBBWeb") << "lblBBWeb" << home;
+    QTest::newRow("Label2") << "Label2" << home;
+    QTest::newRow("Label3") << "Label3" << home + "advertising/";
+    QTest::newRow("Label4") << "Label4" << home + "contact/";
+    QTest::newRow("Label5") << "Label5"
+                            << "mailto:support@harbex.example";
+    QTest::newRow("Label6") << "Label6"
+                            << "mailto:updates@harbex.example";
+    QTest::newRow("Label7") << "Label7"
+                            << "mailto:updates@harbex.example";
+    QTest::newRow("Label21") << "Label21" << home;
+    QTest::newRow("Label18") << "Label18"
+                             << "";
+    QTest::newRow("Label16") << "Label16"
+                             << "";
+}
+
+void TestPref::linkTargets() {
+    QFETCH(QString, label);
+    QFETCH(QString, target);
+    frmPref pref;
+    pref.Show();
+    auto *link = control<LinkLabel>(pref, label.toLatin1().constData());
+    pref.SSTab1()->setTab(pref.SSTab1()->indexOf(link));
+    QVERIFY(link->isVisible());
+
+    QTest::mouseClick(link, Qt::RightButton);
+    QVERIFY(m_opened.isEmpty());
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(m_opened, target.isEmpty() ? QStringList() : QStringList{target});
+}
+
+// A link turns red under the mouse and stays so over other controls; the bare surface of
+// the tab control (a page or a tab caption) turns the links, Label20 and Label22 back to
+// the link colour.
+void TestPref::linkColours() {
+    frmPref pref;
+    pref.Show();
+    const QColor link = colorFromBgr(0xC00000);
+    const QColor red = colorFromBgr(0x0000FF);
+    auto *label21 = control<LinkLabel>(pref, "Label21");
+    auto *label20 = control<QLabel>(pref, "Label20");
+    auto *label22 = control<QLabel>(pref, "Label22");
+    const QColor normal = label20->palette().color(QPalette::WindowText);
+    QVERIFY(normal != link);
+    QCOMPARE(label21->textColor(), link);
+    QCOMPARE(label22->palette().color(QPalette::WindowText), normal);
+
+    QTest::mouseMove(label21, QPoint(5, 5));
+    QCOMPARE(label21->textColor(), red);
+    QTest::mouseMove(control<QLabel>(pref, "Label25"), QPoint(5, 5));
+    QTest::mouseMove(pref.Int2(), QPoint(5, 5));
+    QCOMPARE(label21->textColor(), red);
+    QCOMPARE(label20->palette().color(QPalette::WindowText), normal);
+
+    // Below Label25, above Apply: bare page.
+    SSTab *tabs = pref.SSTab1();
+    QWidget *page = tabs->page(frmPref::PreferencesTab);
+    const QPoint bare = page->mapFrom(tabs, QPoint(300, 280));
+    QVERIFY(!page->childAt(bare));
+    QTest::mouseMove(page, bare);
+    QCOMPARE(label21->textColor(), link);
+    QCOMPARE(label20->palette().color(QPalette::WindowText), link);
+    QCOMPARE(label22->palette().color(QPalette::WindowText), link);
+
+    tabs->setTab(frmPref::RelatedLinksTab);
+    auto *label5 = control<LinkLabel>(pref, "Label5");
+    QTest::mouseMove(label5, QPoint(3, 3));
+    QCOMPARE(label5->textColor(), red);
+    QTest::mouseMove(tabs->tabButton(frmPref::JorvaneTab), QPoint(10, 10));
+    QCOMPARE(label5->textColor(), link);
+}
+
+void TestPref::colorTables_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QColor>("clock");
+    QTest::addColumn<QColor>("meter");
+    QTest::newRow("Default") << 0 << QColor(0, 0, 255) << QColor(0, 255, 0);
+    QTest::newRow("Blue") << 1 << QColor(0, 0, 255) << QColor(0, 0, 255);
+    QTest::newRow("Red") << 2 << QColor(255, 0, 0) << QColor(255, 0, 0);
+    QTest::newRow("Orange") << 3 << QColor(255, 128, 0) << QColor(255, 128, 0);
+    QTest::newRow("Maroon") << 4 << QColor(192, 0, 0) << QColor(192, 0, 0);
+    QTest::newRow("Yellow") << 5 << QColor(255, 255, 0) << QColor(255, 255, 0);
+    QTest::newRow("Purple") << 6 << QColor(255, 0, 255) << QColor(255, 0, 255);
+    QTest::newRow("White") << 7 << QColor(255, 255, 255) << QColor(255, 255, 255);
+    QTest::newRow("Gray") << 8 << QColor(192, 192, 192) << QColor(192, 192, 192);
+}
+
+// Each list's index colours its own part of the player; no selection leaves it as it was.
+void TestPref::colorTables() {
+    QFETCH(int, index);
+    QFETCH(QColor, clock);
+    QFETCH(QColor, meter);
+    PlayerFake player;
+    frmPref pref;
+    pref.setTarget(&player);
+    QCOMPARE(pref.Combo1()->itemText(index), colorListEntries().at(index));
+
+    pref.Combo2()->setCurrentIndex(index);
+    pref.Combo1()->setCurrentIndex(-1);
+    pref.ApplyColorSettings();
+    pref.Combo2()->setCurrentIndex(-1);
+    pref.Combo1()->setCurrentIndex(index);
+    pref.ApplyColorSettings();
+    QCOMPARE(player.log, QStringList({"clock " + clock.name(), "meter " + meter.name()}));
+}
+
+void TestPref::registerButton() {
+    frmPref pref;
+    pref.Show();
+    QSignalSpy requests(&pref, &frmPref::registerMp3Requested);
+    QTest::mouseClick(control<QPushButton>(pref, "Command6"), Qt::LeftButton);
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(pref.isLoaded());
+    QVERIFY(storedValuesInOrder().isEmpty());
+}
+
+JORVANE_TEST_MAIN(TestPref)
+#include "test_pref.moc"
