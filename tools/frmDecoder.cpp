@@ -3,11 +3,13 @@
 #include "engine/AbstractMp3Play.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
+#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "tools/PathLabel.h"
 #include "tools/ToolControls.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -196,6 +198,14 @@ void frmDecoder::createControls(FormWindow *window) {
     }
     m_decoding = false;
     ToolControls::centreOnOwner(window, m_owner);
+    window->installEventFilter(this);
+}
+
+bool frmDecoder::eventFilter(QObject *watched, QEvent *event) {
+    // Installed on the window alone; the window manager forgets the hint at every hide.
+    if (event->type() == QEvent::Show)
+        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
+    return Form::eventFilter(watched, event);
 }
 
 void frmDecoder::forgetControls() {

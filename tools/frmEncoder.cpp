@@ -3,6 +3,7 @@
 #include "engine/AbstractMp3Enc.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
+#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "tools/PathLabel.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <cmath>
@@ -256,6 +258,14 @@ void frmEncoder::createControls(FormWindow *window) {
     }
     m_encoding = false;
     ToolControls::centreOnOwner(window, m_owner);
+    window->installEventFilter(this);
+}
+
+bool frmEncoder::eventFilter(QObject *watched, QEvent *event) {
+    // Installed on the window alone; the window manager forgets the hint at every hide.
+    if (event->type() == QEvent::Show)
+        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
+    return Form::eventFilter(watched, event);
 }
 
 void frmEncoder::forgetControls() {
