@@ -1,15 +1,19 @@
+#include "app/Jorvane.h"
+#include "engine/Mp3Play.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QStringList>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Jorvane"));
+    QApplication::setApplicationName(Jorvane::title());
+    // The player hides into the notification area; only ExitProgram ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    // Stand-in until the skinned player window exists: frameless, 5745 x 2580 twips.
-    QWidget window(nullptr, Qt::FramelessWindowHint | Qt::Tool);
-    window.setWindowTitle(QStringLiteral("Jorvane"));
-    window.setFixedSize(383, 172);
-    window.setStyleSheet(QStringLiteral("background: #202830;"));
-    window.show();
+    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    Jorvane jorvane(std::make_unique<Mp3Play>(), commandLine);
+    jorvane.start();
+    if (jorvane.isEnding())
+        return 0;
     return app.exec();
 }

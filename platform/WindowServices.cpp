@@ -1,7 +1,10 @@
 #include "platform/WindowServices.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -11,13 +14,56 @@ std::function<void(const QString &)> &urlOpener() {
     static std::function<void(const QString &)> opener;
     return opener;
 }
+// The window manager takes over the pointer once a move starts, so the move waits until
+// the pointer leaves the drag distance with its button still held: a press and release in
+// place stay a click or the first half of a double-click.
+class PendingMove : public QObject {
+    // Pixels of pointer travel that make a press a move: small, since the window stays
+    // behind the pointer by this much, and yet more than a hand's jitter between clicks.
+    static constexpr int MoveThreshold = 3;
+
+public:
+    static PendingMove &instance() {
+        static PendingMove *pending = new PendingMove(qApp);
+        return *pending;
+    }
+
+    void arm(QWindow *window) {
+        m_window = window;
+        m_start = QCursor::pos();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (m_window.isNull())
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_window = nullptr;
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto *move = static_cast<QMouseEvent *>(event);
+            if (move->buttons() == Qt::NoButton) {
+                m_window = nullptr;
+            } else if ((move->globalPosition().toPoint() - m_start).manhattanLength() >=
+                       MoveThreshold) {
+                std::exchange(m_window, nullptr)->startSystemMove();
+            }
+        }
+        return false;
+    }
+
+private:
+    explicit PendingMove(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+    QPointer<QWindow> m_window;
+    QPoint m_start;
+};
 } // namespace
 
 void DragWindow(QWidget *window) {
     if (!window)
         return;
     if (QWindow *handle = window->window()->windowHandle())
-        handle->startSystemMove();
+        PendingMove::instance().arm(handle);
 }
 
 void MakeTopmost(QWidget *window) {

@@ -8,6 +8,8 @@ class QWidget;
 // Window services shared by every skinned window. User-interface thread only.
 
 // Lets the window manager move the window with the mouse, as if its caption were held.
+// Called on a press; the move begins when the pointer leaves the drag distance with the
+// button still held, so a click or double-click in place reaches the window as usual.
 void DragWindow(QWidget *window);
 
 // Keeps the window above other windows.

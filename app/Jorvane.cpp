@@ -1,0 +1,67 @@
+#include "app/Jorvane.h"
+
+#include "app/frmPlayer.h"
+#include "engine/AbstractMp3Play.h"
+#include "settings/frmPref.h"
+#include "shade/frmShade.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+Jorvane *current = nullptr;
+
+std::function<void()> &terminator() {
+    static std::function<void()> t;
+    return t;
+}
+} // namespace
+
+Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &commandLine,
+                 QObject *parent)
+    : QObject(parent), m_engine(std::move(engine)), m_commandLine(commandLine) {
+    Q_ASSERT(!current);
+    // The windows reach each other through jorvane() from their constructors on.
+    current = this;
+    m_pref = std::make_unique<frmPref>();
+    m_shade = std::make_unique<frmShade>();
+    m_player = std::make_unique<frmPlayer>();
+    m_pref->setTarget(m_player.get());
+}
+
+Jorvane::~Jorvane() {
+    // Windows go before the engine they drive; the preferences stop reaching the player.
+    m_pref->setTarget(nullptr);
+    m_player.reset();
+    m_shade.reset();
+    m_pref.reset();
+    m_engine.reset();
+    current = nullptr;
+}
+
+void Jorvane::start() {
+    m_player->window();
+    if (!m_ending)
+        m_player->Show();
+}
+
+void Jorvane::end() {
+    if (m_ending)
+        return;
+    m_ending = true;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        top->hide();
+    if (terminator())
+        terminator()();
+    else
+        QCoreApplication::exit(0);
+}
+
+void Jorvane::setTerminatorForTesting(std::function<void()> t) {
+    terminator() = std::move(t);
+}
+
+Jorvane &jorvane() {
+    Q_ASSERT(current);
+    return *current;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class AbstractMp3Play;
+class frmPlayer;
+class frmPref;
+class frmShade;
+
+// The application: owns every window and the player engine for the life of the program,
+// and lets windows reach each other through jorvane(). Exactly one exists at a time.
+// User-interface thread only.
+class Jorvane : public QObject {
+    Q_OBJECT
+public:
+    // engine becomes the player window's Mp3Play1; commandLine is the text after the
+    // program's name, as the shell gave it.
+    Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &commandLine,
+            QObject *parent = nullptr);
+    ~Jorvane() override;
+
+    static QString title() { return QStringLiteral("Jorvane"); }
+
+    frmPlayer *player() const { return m_player.get(); }
+    frmPref *pref() const { return m_pref.get(); }
+    frmShade *shade() const { return m_shade.get(); }
+    AbstractMp3Play *engine() const { return m_engine.get(); }
+    QString commandLine() const { return m_commandLine; }
+
+    // Loads the player, which runs start-up, and shows it unless start-up ended the program.
+    void start();
+
+    // Ends the program at once: every window is hidden and no further event is handled.
+    void end();
+    bool isEnding() const { return m_ending; }
+
+    // Tests see the end instead of the event loop stopping; an empty function restores it.
+    static void setTerminatorForTesting(std::function<void()> terminator);
+
+private:
+    std::unique_ptr<AbstractMp3Play> m_engine;
+    QString m_commandLine;
+    std::unique_ptr<frmPref> m_pref;
+    std::unique_ptr<frmShade> m_shade;
+    std::unique_ptr<frmPlayer> m_player;
+    bool m_ending = false;
+};
+
+Jorvane &jorvane();

@@ -1,0 +1,104 @@
+#include "app/Jorvane.h"
+#include "app/frmPlayer.h"
+#include "engine/AbstractMp3Play.h"
+#include "platform/SeekTrack.h"
+#include "platform/SkinLabel.h"
+#include "platform/SkinPicture.h"
+#include "platform/Twips.h"
+#include "shade/frmShade.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The clock fields show "0" to "9" with a leading zero; every other text stays as it is.
+QString twoDigits(const QString &text) {
+    if (text.size() == 1 && text[0].isDigit())
+        return QLatin1Char('0') + text;
+    return text;
+}
+
+// Frames to whole elapsed seconds: milliseconds rounded half to even into 32 bits, then
+// divided by 1000 without remainder.
+int elapsedSeconds(int frame, float frameMs) {
+    const double ms = std::nearbyint(static_cast<double>(frame) * static_cast<double>(frameMs));
+    const double clamped = std::clamp(ms, -2147483648.0, 2147483647.0);
+    return static_cast<int>(clamped) / 1000;
+}
+} // namespace
+
+void frmPlayer::setClockText(SkinLabel *field, const QString &text) {
+    const QString shown = twoDigits(text);
+    if (field->text() == shown)
+        return;
+    field->setText(shown);
+    if (field == m_label4)
+        Label4_Change();
+}
+
+// The strip's clock follows the player's seconds field; it takes the minutes as they
+// stand when the seconds change.
+void frmPlayer::Label4_Change() {
+    frmShade *shade = jorvane().shade();
+    shade->Label4()->setText(m_label4->text());
+    shade->Label3()->setText(m_label3->text());
+}
+
+// The clock stays one second behind the elapsed time and never shows less than 00:00;
+// the seconds wrap at every minute however long the file.
+void frmPlayer::FramePlayed(int frame) {
+    Label2()->setText(QString::number(frame));
+    const int elapsed = elapsedSeconds(frame, Mp3Play1()->FrameMs());
+    const int shown = std::max(elapsed - 1, 0);
+    setClockText(m_label4, QString::number(shown % 60));
+    setClockText(m_label3, QString::number(shown / 60));
+
+    const int played = m_label2->text().toInt();
+    m_picture10->setThumbLeft(played / 10 + 10);
+    jorvane().shade()->Picture10()->setThumbLeft(played / 30 + 10);
+}
+
+void frmPlayer::SizeSeekBars() {
+    const int frames = Mp3Play1()->TotalFrames();
+    Picture10()->setWidthTwips(frames / 10 + 300);
+    m_picture10->setLine1X2(frames / 10 + 300);
+    SeekTrack *strip = jorvane().shade()->Picture10();
+    strip->setWidthTwips(frames / 25 + 45);
+    strip->setLine1X2(frames / 25 + 45);
+}
+
+void frmPlayer::ThumbStart() {
+    SeekTrack *track = Picture10();
+    track->setThumbLeft(0);
+    track->setThumbTop(10);
+    track->Picture11()->setShown(true);
+}
+
+void frmPlayer::Picture11_MouseDown(double x) {
+    if (SlideFlag)
+        return;
+    IX = x;
+    FX = Picture10()->thumbLeft();
+    TX = TwipsPerPixel;
+    SlideFlag = true;
+}
+
+void frmPlayer::Picture11_MouseMove(double x) {
+    if (!SlideFlag)
+        return;
+    Pos = FX + (x - IX) / TX;
+    const int last = Mp3Play1()->TotalFrames() / 10;
+    if (Pos < 0)
+        Pos = 0;
+    if (Pos > last)
+        Pos = last;
+    FX = Pos;
+    Picture10()->setThumbLeft(Pos);
+}
+
+void frmPlayer::Picture11_MouseUp() {
+    j = Picture10()->thumbLeft() * 10;
+    Mp3Play1()->Seek(static_cast<int>(std::lrint(j)));
+    SlideFlag = false;
+}

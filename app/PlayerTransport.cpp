@@ -1,0 +1,155 @@
+#include "app/Jorvane.h"
+#include "app/frmPlayer.h"
+#include "engine/AbstractMp3Play.h"
+#include "platform/SkinLabel.h"
+#include "platform/SkinPicture.h"
+#include "settings/frmPref.h"
+#include "shade/frmShade.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+const QString NoFileYet = QStringLiteral("Mp3Load");
+
+// Switching on a timer that runs keeps its count going, as window timers do.
+void switchOn(QTimer *timer) {
+    if (!timer->isActive())
+        timer->start();
+}
+
+bool checked(QCheckBox *box) {
+    return box->checkState() == Qt::Checked;
+}
+} // namespace
+
+void frmPlayer::ShowPlayState(SkinPicture *statusPlay, SkinPicture *statusStop) {
+    switch (Mp3Play1()->State()) {
+    case 0:
+    case 2:
+        statusPlay->setShown(false);
+        statusStop->setShown(true);
+        break;
+    case 1:
+        statusPlay->setShown(true);
+        statusStop->setShown(false);
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmPlayer::chooseAndStop() {
+    m_commonDialog1.setFilter(QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*"));
+    if (!m_commonDialog1.ShowOpen(window()))
+        return false;
+    Mp3Load()->setText(m_commonDialog1.fileName());
+    Mp3Play1()->Stop();
+    return true;
+}
+
+void frmPlayer::ChooseMp3File() {
+    if (chooseAndStop())
+        switchOn(Timer1());
+}
+
+void frmPlayer::Play() {
+    if (Mp3Load()->text() != NoFileYet) {
+        Mp3Play1()->OpenFile(Mp3Load()->text(), QString());
+        Mp3Play1()->Play();
+    } else if (!chooseAndStop()) {
+        return;
+    }
+    switchOn(Timer1());
+    switchOn(Timer2());
+    switchOn(jorvane().shade()->Timer1());
+}
+
+void frmPlayer::OpenAndPlay() {
+    AbstractMp3Play *engine = Mp3Play1();
+    frmShade *shade = jorvane().shade();
+    engine->OpenFile(Mp3Load()->text(), QString());
+    engine->Play();
+    ComposeTitle();
+    ShowStreamKind();
+    ShowPlayState(m_statusPlay, m_statusStop);
+    ShowPlayState(shade->StatusPlay(), shade->StatusStop());
+    ShowStreamRates();
+    ThumbStart();
+    if (LevelValue == 0)
+        engine->SetVolume(100, 100);
+    StartMarquee();
+    HandPathToTags();
+    SizeSeekBars();
+    frmPref *pref = jorvane().pref();
+    if (checked(pref->Flash()))
+        switchOn(m_timer5);
+    switchOn(m_timer2);
+    m_timer1->stop();
+    shade->Timer1()->stop();
+    if (checked(pref->VU()))
+        switchOn(m_timer6);
+}
+
+void frmPlayer::Pause() {
+    Mp3Play1()->Pause();
+    m_pause->setShown(true);
+    m_pauseSel->setShown(false);
+    jorvane().shade()->Timer1()->stop();
+    if (Mp3Play1()->State() == 0) {
+        m_pauseSel->setShown(true);
+        m_pause->setShown(false);
+    }
+    ShowPlayState(m_statusPlay, m_statusStop);
+}
+
+void frmPlayer::ResumeFromPausePicture() {
+    if (Mp3Play1()->State() != 0)
+        m_pause->setShown(true);
+    else
+        Mp3Play1()->Pause();
+}
+
+void frmPlayer::Stop() {
+    AbstractMp3Play *engine = Mp3Play1();
+    engine->Stop();
+    ShowPlayState(m_statusPlay, m_statusStop);
+    m_timer1->stop();
+    jorvane().shade()->Timer1()->stop();
+    if (checked(jorvane().pref()->Flash()))
+        switchOn(m_timer5);
+    QPalette palette = m_label5->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    m_label5->setPalette(palette);
+    engine->Stop();
+    m_timer6->stop();
+}
+
+// The target is not limited to the file; the engine decides what a frame outside it means.
+void frmPlayer::JumpBack() {
+    Mp3Play1()->Seek(static_cast<int>(std::lrint(Label2()->text().toDouble() - 175)));
+}
+
+void frmPlayer::JumpForward() {
+    Mp3Play1()->Seek(static_cast<int>(std::lrint(Label2()->text().toDouble() + 110)));
+}
+
+void frmPlayer::PlayEnded() {
+    frmShade *shade = jorvane().shade();
+    for (auto [play, stop] : {std::pair(StatusPlay(), StatusStop()),
+                              std::pair(shade->StatusPlay(), shade->StatusStop())}) {
+        play->setShown(false);
+        stop->setShown(true);
+    }
+    if (m_rep->isShown()) {
+        Mp3Play1()->Stop();
+    } else if (m_repsel->isShown()) {
+        switchOn(m_timer1);
+        switchOn(shade->Timer1());
+    }
+    m_timer6->stop();
+    ClearLevelMeter();
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "platform/CommonDialog.h"
+#include "platform/Form.h"
+#include "platform/Mixer.h"
+#include "platform/NotifyIcon.h"
+#include "settings/PreferencesTarget.h"
+
+#include <QPoint>
+#include <array>
+#include <functional>
+
+class AbstractMp3Play;
+class PeakVolBox;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class SeekTrack;
+class SingleInstance;
+class SkinLabel;
+class SkinPicture;
+
+// The player window: frameless skin, transport, clock and seek bar, menu and tray icon.
+// Its load step is the program's start-up. State lives in its controls as the other
+// windows expect (hidden fields such as Mp3Load, Label2, Text10 keep their text
+// semantics); every control carries its name as objectName. The handlers are split by
+// subject over PlayerStartup.cpp, PlayerTransport.cpp, PlayerClock.cpp, PlayerWindow.cpp
+// and PlayerLinks.cpp. User-interface thread only.
+class frmPlayer : public Form, public PreferencesTarget {
+    Q_OBJECT
+public:
+    explicit frmPlayer(QObject *parent = nullptr);
+    ~frmPlayer() override;
+
+    static constexpr int Revision = 45;
+
+    AbstractMp3Play *Mp3Play1() const;
+
+    // Controls read and written by other windows.
+    SkinLabel *Label1();
+    SkinLabel *Label3();
+    SkinLabel *Label4();
+    SkinLabel *Label5();
+    SkinLabel *Label12();
+    SkinLabel *Label13();
+    QLabel *Label2();
+    QLineEdit *Mp3Load();
+    QLineEdit *txtVersionNumber();
+    QLineEdit *Text10();
+    QLineEdit *Text11();
+    PeakVolBox *picPeakVol();
+    SeekTrack *Picture10();
+    SkinPicture *StatusPlay();
+    SkinPicture *StatusStop();
+    SkinPicture *StereoON();
+    SkinPicture *MonoON();
+    // Volume segments v1 (lowest) to v20.
+    SkinPicture *v(int index);
+    QTimer *Timer1();
+    QTimer *Timer2();
+    QTimer *Timer4();
+    QTimer *Timer5();
+    QTimer *Timer6();
+    QTimer *Timer54();
+    QTimer *Timer55();
+    QMenu *mnuFile();
+    QMenu *mnuTools2();
+    // A control by its name, for the few without an accessor of their own.
+    template <typename T> T *control(const QString &name) { return window()->findChild<T *>(name); }
+
+    // Shared with the volume steps and the level meter.
+    qint32 LevelValue = 0;
+    NOTIFYICONDATA TrayIcon;
+
+    // Calls out of start-up into other parts of the program. An unset call does nothing;
+    // a call that returns false is a failure, which resumes start-up at its colour step.
+    std::function<bool()> VersionCheck;
+    std::function<bool()> RegisterMp3Association;
+    std::function<bool()> PrepareLevelMeter;
+
+    // Start-up and shutdown.
+    static QString AppPath2();
+    void ExitProgram();
+
+    // What the preferences change on the player.
+    void setClockColor(const QColor &color) override;
+    void setMeterColor(const QColor &color) override;
+    void stopTitleGlow() override;
+    void stopLevelMeter() override;
+
+    // Transport.
+    void ChooseMp3File();
+    void ShowPlayState(SkinPicture *statusPlay, SkinPicture *statusStop);
+    void Play();
+    void Pause();
+    void ResumeFromPausePicture();
+    void Stop();
+    void JumpBack();
+    void JumpForward();
+    void OpenAndPlay();
+    void PlayEnded();
+
+    // Clock and seek bar.
+    void FramePlayed(int frame);
+    void SizeSeekBars();
+    void ThumbStart();
+    // The drag of the thumb; x is the mouse's horizontal position inside the thumb, twips.
+    void Picture11_MouseDown(double x);
+    void Picture11_MouseMove(double x);
+    void Picture11_MouseUp();
+
+    // Window modes and the notification area.
+    void MinimizeToTray();
+    void WindowShadeMode();
+    void NormalMode();
+    void MenuMinimize();
+    void TrayMessage(int mouseMessage);
+    void Timer4_Timer();
+
+    // The menus open through this; tests replace it to see which menu opened where.
+    using MenuPopper = std::function<void(QMenu *menu, QPoint globalPos)>;
+    void setMenuPopperForTesting(MenuPopper popper) { m_menuPopper = std::move(popper); }
+
+protected:
+    void createControls(FormWindow *window) override;
+    void forgetControls() override;
+    void Form_Load() override;
+    void Form_Unload(bool &cancel) override;
+    void Form_MouseDown(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class StepResult { Done, Failed, End };
+
+    // Layout (frmPlayer.cpp).
+    SkinPicture *picture(const QString &name, int left, int top, int width, int height,
+                         const QString &tip = QString());
+    SkinLabel *label(const QString &name, const QString &text, int left, int top, int width,
+                     int height, const QString &tip = QString());
+    QTimer *timer(const QString &name, int interval);
+    void createMenus(FormWindow *window);
+    void connectControls();
+
+    // Start-up (PlayerStartup.cpp).
+    StepResult startupFromColours();
+    StepResult singleInstanceStep();
+    void addTrayIcon();
+
+    // Window behaviour (PlayerWindow.cpp).
+    void popup(QMenu *menu);
+    void surfacePress(Qt::MouseButton button);
+    void pressedLook(SkinPicture *normal, SkinPicture *pressed);
+    void restoreLook(SkinPicture *normal, SkinPicture *pressed);
+    void stopToolsAnimation();
+    void toolsRelease();
+
+    // Transport (PlayerTransport.cpp).
+    bool chooseAndStop();
+
+    // Links to the parts made elsewhere (PlayerLinks.cpp).
+    void ComposeTitle();
+    void ShowStreamKind();
+    void ShowStreamRates();
+    void StartMarquee();
+    void HandPathToTags();
+    void ClearLevelMeter();
+    void showTags();
+    void showEncoder();
+    void showDecoder();
+    void closeEncoder();
+    void closeDecoder();
+    void showUpdate();
+    void showPlaylistMessage();
+    void openMakerSite();
+    void openPromoPage();
+    void bringToFront();
+
+    void setClockText(SkinLabel *field, const QString &text);
+    void Label4_Change();
+
+    // Controls; they die with the window.
+    SkinPicture *m_image1 = nullptr;
+    SkinLabel *m_lblShowShade = nullptr;
+    SkinLabel *m_lblPromo = nullptr;
+    SkinPicture *m_min = nullptr, *m_minSel = nullptr;
+    SkinPicture *m_shade = nullptr, *m_shadeSel = nullptr;
+    SkinPicture *m_close1 = nullptr, *m_closeSel = nullptr;
+    SkinPicture *m_rep = nullptr, *m_repsel = nullptr;
+    SkinPicture *m_tags = nullptr, *m_image3 = nullptr, *m_toolsMnu = nullptr;
+    std::array<SkinPicture *, 7> m_tool{};
+    std::array<SkinLabel *, 4> m_lblOFF{};
+    SkinPicture *m_enc = nullptr, *m_dec = nullptr;
+    SkinPicture *m_back = nullptr, *m_rwdSel = nullptr;
+    SkinPicture *m_ffw = nullptr, *m_ffwSel = nullptr;
+    SkinPicture *m_stop1 = nullptr, *m_stopSel = nullptr;
+    SkinPicture *m_pause = nullptr, *m_pauseSel = nullptr;
+    SkinPicture *m_play1 = nullptr, *m_playSel = nullptr;
+    SkinPicture *m_load = nullptr, *m_loadSel = nullptr;
+    SkinPicture *m_volIM = nullptr;
+    SkinLabel *m_label6 = nullptr;
+    SkinPicture *m_volUp = nullptr, *m_volUpSel = nullptr;
+    SkinPicture *m_volDn = nullptr, *m_volDnSel = nullptr;
+    std::array<SkinPicture *, 20> m_v{};
+    SkinPicture *m_statusPlay = nullptr, *m_statusStop = nullptr;
+    SkinPicture *m_stereoON = nullptr, *m_monoON = nullptr;
+    SkinLabel *m_label1 = nullptr, *m_label3 = nullptr, *m_label4 = nullptr;
+    SkinLabel *m_label5 = nullptr;
+    QLabel *m_label2 = nullptr;
+    PeakVolBox *m_picPeakVol = nullptr;
+    SkinPicture *m_khzIMG = nullptr, *m_kbpsIMG = nullptr;
+    SkinLabel *m_label12 = nullptr, *m_label13 = nullptr;
+    SeekTrack *m_picture10 = nullptr;
+    QLineEdit *m_mp3Load = nullptr, *m_txtVersionNumber = nullptr;
+    QLineEdit *m_text10 = nullptr, *m_text11 = nullptr;
+    QTimer *m_timer1 = nullptr, *m_timer2 = nullptr, *m_timer4 = nullptr, *m_timer5 = nullptr,
+           *m_timer6 = nullptr, *m_timer54 = nullptr, *m_timer55 = nullptr;
+    QMenu *m_mnuFile = nullptr, *m_mnuTools2 = nullptr;
+
+    // Fields that outlive the controls.
+    CommonDialog m_commonDialog1;
+    QString TitleText;
+    QString MarqueeText;
+    bool SlideFlag = false;
+    double IX = 0, FX = 0, TX = 0, Pos = 0, j = 0;
+    HMIXER MixerHandle = 0;
+    SingleInstance *m_instance = nullptr;
+    MenuPopper m_menuPopper;
+
+    friend class TestPlayer;
+};

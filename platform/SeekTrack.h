@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class SkinPicture;
+
+// A seek track: a borderless box of one colour with a horizontal line (Line1) and a thumb
+// picture (Picture11) inside. Its width, the line's end X2 and the thumb's left are kept
+// in twips exactly as set, and placed on whole pixels. User-interface thread only.
+class SeekTrack : public QWidget {
+    Q_OBJECT
+public:
+    SeekTrack(const QString &thumbPicture, QWidget *parent);
+
+    void setTwipsGeometry(int left, int top, double width, int height);
+    double widthTwips() const { return m_widthTwips; }
+    void setWidthTwips(double width);
+
+    void setLineStyle(const QColor &color, int widthPixels, Qt::PenStyle style);
+    void setLine1Y(double y);
+    double line1X2() const { return m_lineX2; }
+    void setLine1X2(double x2);
+
+    SkinPicture *Picture11() const { return m_thumb; }
+    void setThumbSize(int width, int height);
+    double thumbLeft() const { return m_thumbLeft; }
+    double thumbTop() const { return m_thumbTop; }
+    void setThumbLeft(double left);
+    void setThumbTop(double top);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void placeThumb();
+
+    SkinPicture *m_thumb;
+    int m_leftTwips = 0;
+    double m_widthTwips = 0;
+    QColor m_lineColor = Qt::black;
+    int m_lineWidth = 1;
+    Qt::PenStyle m_lineStyle = Qt::SolidLine;
+    double m_lineY = 0;
+    double m_lineX2 = 0;
+    double m_thumbLeft = 0;
+    double m_thumbTop = 0;
+    int m_thumbWidthTwips = 0;
+    int m_thumbHeightTwips = 0;
+};

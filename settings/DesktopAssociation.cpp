@@ -1,0 +1,188 @@
+#include "settings/DesktopAssociation.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace DesktopAssociation {
+namespace {
+
+constexpr int IconPixels = 256;
+
+// Escapes for a value of type string: backslash and the control characters that would
+// end or bend the line, and a leading blank that readers would drop.
+QString escapeString(const QString &value) {
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'\\')
+            out += QLatin1String("\\\\");
+        else if (c == u'\n')
+            out += QLatin1String("\\n");
+        else if (c == u'\t')
+            out += QLatin1String("\\t");
+        else if (c == u'\r')
+            out += QLatin1String("\\r");
+        else if (c == u' ' && i == 0)
+            out += QLatin1String("\\s");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One argument of an Exec line. It is quoted only when it holds a reserved character
+// (simple readers such as xdg-open's generic mode split the line at blanks and take
+// quotes literally); inside the quotes the four characters that keep a meaning take a
+// backslash. A percent sign is doubled everywhere so that it is not read as a field code.
+QString quoteArgument(const QString &argument) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool quoted =
+        argument.isEmpty() ||
+        std::any_of(argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); });
+    QString out;
+    if (quoted)
+        out += u'"';
+    for (const QChar c : argument) {
+        if (quoted && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
+            out += u'\\';
+        if (c == u'%')
+            out += u'%';
+        out += c;
+    }
+    if (quoted)
+        out += u'"';
+    return out;
+}
+
+bool writeIfChanged(const QString &path, const QByteArray &content) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+        return true;
+    existing.close();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    // The old file stays whole until the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(content);
+    return file.commit();
+}
+
+bool installIcon(const QIcon &icon) {
+    const QImage image = icon.pixmap(QSize(IconPixels, IconPixels)).toImage();
+    if (image.isNull())
+        return false;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.scaled(IconPixels, IconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+             .save(&buffer, "PNG"))
+        return false;
+    return writeIfChanged(iconPath(), png);
+}
+
+bool setDefaultApplication() {
+    const QString path = mimeAppsPath();
+    QByteArray current;
+    QFile existing(path);
+    if (existing.exists()) {
+        // A list that cannot be read is left alone rather than replaced by ours alone.
+        if (!existing.open(QIODevice::ReadOnly))
+            return false;
+        current = existing.readAll();
+        if (existing.error() != QFileDevice::NoError)
+            return false;
+    }
+    return writeIfChanged(path, withDefaultApplication(current, MimeType, DesktopId));
+}
+
+} // namespace
+
+QString execValue(const QString &program) {
+    return escapeString(quoteArgument(program)) + QStringLiteral(" %f");
+}
+
+QByteArray desktopEntry(const QString &program, const QString &iconFile) {
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Version=1.0\n"
+                                  "Name=Jorvane\n"
+                                  "GenericName=MP3 Player\n"
+                                  "Comment=Play MP3 files\n");
+    text += QStringLiteral("Exec=") + execValue(program) + u'\n';
+    if (!iconFile.isEmpty())
+        text += QStringLiteral("Icon=") + escapeString(iconFile) + u'\n';
+    text += QStringLiteral("Terminal=false\n"
+                           "MimeType=audio/mpeg;audio/mp3;audio/x-mp3;\n"
+                           "Categories=AudioVideo;Audio;Player;\n");
+    return text.toUtf8();
+}
+
+QByteArray withDefaultApplication(const QByteArray &mimeApps, const QByteArray &mimeType,
+                                  const QByteArray &desktopId) {
+    const QByteArray entry = mimeType + '=' + desktopId + ';';
+    QList<QByteArray> lines = mimeApps.split('\n');
+    qsizetype firstHeader = -1;
+    bool inDefaults = false;
+    bool replaced = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.startsWith('[')) {
+            inDefaults = line == "[Default Applications]";
+            if (inDefaults && firstHeader < 0)
+                firstHeader = i;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inDefaults || equals <= 0 || line.left(equals).trimmed() != mimeType)
+            continue;
+        const bool crlf = lines.at(i).endsWith('\r');
+        lines[i] = crlf ? entry + '\r' : entry;
+        replaced = true;
+    }
+    if (!replaced && firstHeader >= 0) {
+        const bool crlf = lines.at(firstHeader).endsWith('\r');
+        lines.insert(firstHeader + 1, crlf ? entry + '\r' : entry);
+    }
+    QByteArray out = lines.join('\n');
+    if (!replaced && firstHeader < 0) {
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += '\n';
+        out += "[Default Applications]\n" + entry + '\n';
+    }
+    return out;
+}
+
+QString desktopEntryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/applications/") + QString::fromLatin1(DesktopId);
+}
+
+QString iconPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/icons/hicolor/%1x%1/apps/jorvane.png").arg(IconPixels);
+}
+
+QString mimeAppsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/mimeapps.list");
+}
+
+bool install(const QString &program, const QIcon &icon) {
+    const bool iconWritten = !icon.isNull() && installIcon(icon);
+    const bool entryWritten = writeIfChanged(
+        desktopEntryPath(), desktopEntry(program, iconWritten ? iconPath() : QString()));
+    // The default names the entry, so it is only set once the entry is in place.
+    return entryWritten && setDefaultApplication() && (icon.isNull() || iconWritten);
+}
+
+} // namespace DesktopAssociation

@@ -1,0 +1,212 @@
+#include "platform/Registry.h"
+#include "settings/DesktopAssociation.h"
+#include "settings/Mp3Association.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+// The default value of a key below HKEY_CLASSES_ROOT, read straight from the store, or
+// nothing when the key or value is missing.
+std::optional<QString> classDefault(const char *subKey) {
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    std::optional<QString> value;
+    if (RegQueryValueExA(key, "", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        QByteArray data(size, '\0');
+        if (RegQueryValueExA(key, "", nullptr, &type, reinterpret_cast<std::uint8_t *>(data.data()),
+                             &size) == ERROR_SUCCESS &&
+            type == REG_SZ && data.endsWith('\0'))
+            value = QString::fromUtf8(data.chopped(1));
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// A scalable icon, as the player's own is: one dark blue square.
+QIcon sampleIcon() {
+    const QString path = qEnvironmentVariable("HOME") + QStringLiteral("/sample-icon.svg");
+    if (!QFile::exists(path))
+        writeFile(path, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                        "<rect width=\"16\" height=\"16\" fill=\"#00008b\"/></svg>");
+    return QIcon(path);
+}
+} // namespace
+
+class TestAssociation : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QFile::remove(DesktopAssociation::mimeAppsPath());
+        QFile::remove(DesktopAssociation::desktopEntryPath());
+        QFile::remove(DesktopAssociation::iconPath());
+    }
+
+    void storeHoldsTheThreeDefaults() {
+        RegisterMp3Association(QStringLiteral("/opt/Jorvane Player/"), sampleIcon());
+        QCOMPARE(classDefault("Mp3C"), QStringLiteral("Jorvane"));
+        QCOMPARE(classDefault(".MP3"), QStringLiteral("Mp3C"));
+        QCOMPARE(classDefault("Mp3C\\shell\\open\\command"),
+                 QStringLiteral("/opt/Jorvane Player/jorvane %1"));
+    }
+
+    // A start from another folder, a non-ASCII one here, points both sides there, and an
+    // earlier association of .MP3 with another file type is replaced.
+    void movedProgramAndForeignAssociationAreReplaced() {
+        HKEY key = 0;
+        QCOMPARE(RegCreateKeyA(HKEY_CLASSES_ROOT, ".MP3", &key), ERROR_SUCCESS);
+        QCOMPARE(RegSetValueA(key, "", REG_SZ, "OtherPlayer.mp3", 0), ERROR_SUCCESS);
+        RegCloseKey(key);
+        RegisterMp3Association(QStringLiteral("/old/place/"), sampleIcon());
+        RegisterMp3Association(QStringLiteral("/home/zoë/Musik Spieler/"), sampleIcon());
+        QCOMPARE(classDefault(".MP3"), QStringLiteral("Mp3C"));
+        QCOMPARE(classDefault("Mp3C\\shell\\open\\command"),
+                 QStringLiteral("/home/zoë/Musik Spieler/jorvane %1"));
+        const QString entry = QString::fromUtf8(readFile(DesktopAssociation::desktopEntryPath()));
+        QVERIFY(entry.contains(QStringLiteral("\nExec=\"/home/zoë/Musik Spieler/jorvane\" %f\n")));
+    }
+
+    void execValueQuoting_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/usr/bin/jorvane"
+                               << "/usr/bin/jorvane %f";
+        QTest::newRow("blanks") << "/opt/My Apps/jorvane"
+                                << "\"/opt/My Apps/jorvane\" %f";
+        QTest::newRow("quote") << "/opt/say \"hi\"/jorvane"
+                               << "\"/opt/say \\\\\"hi\\\\\"/jorvane\" %f";
+        QTest::newRow("apostrophe") << "/opt/it's/jorvane"
+                                    << "\"/opt/it's/jorvane\" %f";
+        QTest::newRow("backslash") << "/opt/a\\b/jorvane"
+                                   << "\"/opt/a\\\\\\\\b/jorvane\" %f";
+        QTest::newRow("dollar and backtick") << "/opt/$HOME`x`/jorvane"
+                                             << "\"/opt/\\\\$HOME\\\\`x\\\\`/jorvane\" %f";
+        QTest::newRow("percent") << "/opt/100%f/jorvane"
+                                 << "/opt/100%%f/jorvane %f";
+        QTest::newRow("non-ASCII") << "/home/zoë/Ĳ/jorvane"
+                                   << "/home/zoë/Ĳ/jorvane %f";
+        QTest::newRow("line break") << "/opt/a\nb/jorvane"
+                                    << "\"/opt/a\\nb/jorvane\" %f";
+    }
+    void execValueQuoting() {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        QCOMPARE(DesktopAssociation::execValue(program), exec);
+    }
+
+    void desktopEntryIsWrittenWithIconAndDefault() {
+        RegisterMp3Association(QStringLiteral("/opt/My \"Apps\"/"), sampleIcon());
+        const QString iconFile = DesktopAssociation::iconPath();
+        QCOMPARE(readFile(DesktopAssociation::desktopEntryPath()),
+                 QByteArray("[Desktop Entry]\n"
+                            "Type=Application\n"
+                            "Version=1.0\n"
+                            "Name=Jorvane\n"
+                            "GenericName=MP3 Player\n"
+                            "Comment=Play MP3 files\n"
+                            "Exec=\"/opt/My \\\\\"Apps\\\\\"/jorvane\" %f\n"
+                            "Icon=") +
+                     iconFile.toUtf8() +
+                     "\n"
+                     "Terminal=false\n"
+                     "MimeType=audio/mpeg;audio/mp3;audio/x-mp3;\n"
+                     "Categories=AudioVideo;Audio;Player;\n");
+        QVERIFY(iconFile.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + "/icons/hicolor/"));
+        const QImage icon(iconFile, "PNG");
+        QCOMPARE(icon.size(), QSize(256, 256));
+        QCOMPARE(QColor(icon.pixel(128, 128)), QColor(0x00, 0x00, 0x8b));
+        QCOMPARE(readFile(DesktopAssociation::mimeAppsPath()),
+                 QByteArray("[Default Applications]\naudio/mpeg=jorvane.desktop;\n"));
+        QCOMPARE(DesktopAssociation::desktopEntryPath(),
+                 qEnvironmentVariable("XDG_DATA_HOME") + "/applications/jorvane.desktop");
+        QCOMPARE(DesktopAssociation::mimeAppsPath(),
+                 qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list");
+    }
+
+    void noIconWithoutAWindowIcon() {
+        RegisterMp3Association(QStringLiteral("/usr/bin/"), QIcon());
+        QVERIFY(!readFile(DesktopAssociation::desktopEntryPath()).contains("Icon="));
+        QVERIFY(!QFile::exists(DesktopAssociation::iconPath()));
+    }
+
+    void mimeAppsKeepsEveryOtherLine_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("empty") << QByteArray()
+                               << QByteArray("[Default Applications]\n"
+                                             "audio/mpeg=jorvane.desktop;\n");
+        QTest::newRow("other default replaced in place")
+            << QByteArray("# mine\n[Default Applications]\ntext/plain=gedit.desktop;\n"
+                          "audio/mpeg = vlc.desktop;mpv.desktop;\nimage/png=eog.desktop;\n\n"
+                          "[Added Associations]\naudio/mpeg=vlc.desktop;\n")
+            << QByteArray("# mine\n[Default Applications]\ntext/plain=gedit.desktop;\n"
+                          "audio/mpeg=jorvane.desktop;\nimage/png=eog.desktop;\n\n"
+                          "[Added Associations]\naudio/mpeg=vlc.desktop;\n");
+        QTest::newRow("key added to the group")
+            << QByteArray("[Added Associations]\naudio/mpeg=vlc.desktop;\n"
+                          "[Default Applications]\ntext/plain=gedit.desktop;")
+            << QByteArray("[Added Associations]\naudio/mpeg=vlc.desktop;\n"
+                          "[Default Applications]\naudio/mpeg=jorvane.desktop;\n"
+                          "text/plain=gedit.desktop;");
+        QTest::newRow("group added, no final line break")
+            << QByteArray("[Removed Associations]\naudio/mpeg=rhythmbox.desktop;")
+            << QByteArray("[Removed Associations]\naudio/mpeg=rhythmbox.desktop;\n"
+                          "[Default Applications]\naudio/mpeg=jorvane.desktop;\n");
+        QTest::newRow("CR LF lines")
+            << QByteArray("[Default Applications]\r\naudio/mpeg=vlc.desktop;\r\nx/y=z;\r\n")
+            << QByteArray("[Default Applications]\r\naudio/mpeg=jorvane.desktop;\r\nx/y=z;\r\n");
+        QTest::newRow("similar keys untouched")
+            << QByteArray("[Default Applications]\naudio/mpegurl=a.desktop;\n"
+                          "#audio/mpeg=b.desktop;\n")
+            << QByteArray("[Default Applications]\naudio/mpeg=jorvane.desktop;\n"
+                          "audio/mpegurl=a.desktop;\n#audio/mpeg=b.desktop;\n");
+    }
+    void mimeAppsKeepsEveryOtherLine() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QCOMPARE(
+            DesktopAssociation::withDefaultApplication(before, "audio/mpeg", "jorvane.desktop"),
+            after);
+        if (!before.isEmpty())
+            writeFile(DesktopAssociation::mimeAppsPath(), before);
+        RegisterMp3Association(QStringLiteral("/usr/bin/"), sampleIcon());
+        QCOMPARE(readFile(DesktopAssociation::mimeAppsPath()), after);
+    }
+
+    // A second registration with the same data leaves the files as they were.
+    void unchangedFilesAreNotRewritten() {
+        RegisterMp3Association(QStringLiteral("/usr/bin/"), sampleIcon());
+        const QString entry = DesktopAssociation::desktopEntryPath();
+        const QDateTime written = QFileInfo(entry).lastModified();
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(written.addSecs(-100), QFileDevice::FileModificationTime));
+        file.close();
+        RegisterMp3Association(QStringLiteral("/usr/bin/"), sampleIcon());
+        QCOMPARE(QFileInfo(entry).lastModified(), written.addSecs(-100));
+        RegisterMp3Association(QStringLiteral("/usr/local/bin/"), sampleIcon());
+        QVERIFY(readFile(entry).contains("\nExec=/usr/local/bin/jorvane %f\n"));
+    }
+};
+
+JORVANE_TEST_MAIN(TestAssociation)
+#include "test_association.moc"

@@ -1,0 +1,841 @@
+#include "FakeMp3Play.h"
+
+#include "app/Jorvane.h"
+#include "app/PeakVolBox.h"
+#include "app/frmPlayer.h"
+#include "platform/CommonDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Mixer.h"
+#include "platform/NotifyIcon.h"
+#include "platform/SeekTrack.h"
+#include "platform/SingleInstance.h"
+#include "platform/SkinLabel.h"
+#include "platform/SkinPicture.h"
+#include "platform/WindowServices.h"
+#include "settings/General.h"
+#include "settings/frmPref.h"
+#include "shade/frmShade.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "PlayerTestStore.h"
+
+namespace {
+const QString Machine = QStringLiteral("HKEY_LOCAL_MACHINE");
+
+QColor textColor(QWidget *w) {
+    return w->palette().color(QPalette::WindowText);
+}
+} // namespace
+
+class TestPlayer : public QObject {
+    Q_OBJECT
+
+    QStringList log;
+    FakeMp3Play *engine = nullptr;
+    std::unique_ptr<Jorvane> app;
+    int ends = 0;
+    QList<QMenu *> menus;
+    QStringList urls;
+    QStringList messages;
+    std::optional<QString> dialogAnswer;
+    QStringList dialogFilters;
+
+    frmPlayer *player() { return app->player(); }
+    template <typename T = SkinPicture> T *control(const char *name) {
+        return player()->control<T>(QString::fromLatin1(name));
+    }
+
+    // A fresh program with a recording engine; the player is not loaded yet.
+    void make(const QString &commandLine = QString()) {
+        app.reset();
+        log.clear();
+        auto fake = std::make_unique<FakeMp3Play>(&log);
+        engine = fake.get();
+        app = std::make_unique<Jorvane>(std::move(fake), commandLine);
+        player()->setMenuPopperForTesting([this](QMenu *menu, QPoint) { menus << menu; });
+    }
+
+    // A complete start-up with the strip made (its load step reads the engine's state),
+    // the log cleared after it.
+    void started(const QString &commandLine = QString()) {
+        make(commandLine);
+        app->start();
+        QVERIFY(!app->isEnding());
+        app->shade()->window();
+        log.clear();
+    }
+
+    // Press and release through the window, as the window system delivers them.
+    void click(QWidget *target, Qt::MouseButton button = Qt::LeftButton, bool release = true) {
+        QWindow *handle = player()->window()->windowHandle();
+        const QPoint at = target->mapTo(player()->window(), target->rect().center());
+        QTest::mousePress(handle, button, {}, at);
+        if (release)
+            QTest::mouseRelease(handle, button, {}, at);
+    }
+
+private slots:
+    void initTestCase() {
+        HMIXER probe = 0;
+        if (mixerOpen(&probe, 0, 0, 0, 0) != MMSYSERR_NOERROR)
+            QSKIP("Start-up needs a mixer: run with the private sound server of test.sh.");
+        Jorvane::setTerminatorForTesting([this] { ++ends; });
+        setUrlOpenerForTesting([this](const QString &url) { urls << url; });
+        setMessageBoxHook([this](const QString &text, const QString &) { messages << text; });
+        CommonDialog::setScriptForTesting([this](const CommonDialog &dialog, CommonDialog::Mode) {
+            dialogFilters << dialog.filter();
+            return dialogAnswer;
+        });
+    }
+
+    void init() {
+        clearStore();
+        setMixerAvailable(true);
+        ends = 0;
+        menus.clear();
+        urls.clear();
+        messages.clear();
+        dialogFilters.clear();
+        dialogAnswer.reset();
+    }
+
+    void cleanup() { app.reset(); }
+
+    // ----- start-up -----
+
+    void firstRunWithEmptyStore() {
+        QStringList calls;
+        make();
+        player()->PrepareLevelMeter = [&] {
+            return calls << "meter", true;
+        };
+        player()->VersionCheck = [&] {
+            return calls << "version", true;
+        };
+        player()->RegisterMp3Association = [&] {
+            return calls << "association", true;
+        };
+        app->start();
+
+        QCOMPARE(calls, QStringList({"meter", "version", "association"}));
+        frmPref *pref = app->pref();
+        QCOMPARE(pref->Combo1()->currentIndex(), 0);
+        QCOMPARE(pref->Combo2()->currentIndex(), 0);
+        QVERIFY(pref->OnTop()->isChecked() && pref->Flash()->isChecked() &&
+                pref->VU()->isChecked());
+        QCOMPARE(pref->Int2()->text(), QStringLiteral("30"));
+        QCOMPARE(textColor(player()->Label3()), QColor(0, 0, 255));
+        QCOMPARE(textColor(player()->Label1()), QColor(0, 0, 255));
+        QCOMPARE(player()->picPeakVol()->ForeColor(), QColor(0, 255, 0));
+        QVERIFY(player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(player()->window()->isVisible());
+
+        QCOMPARE(player()->txtVersionNumber()->text(), QStringLiteral("45"));
+        QCOMPARE(
+            RegGetString("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Startup", "Version").toText(),
+            QStringLiteral("45"));
+        QCOMPARE(player()->Mp3Load()->text(), QString());
+        QVERIFY(!player()->Timer1()->isActive());
+
+        // The lights follow the engine's state before the volume is set.
+        QCOMPARE(log, QStringList({"State", "SetVolume(100,100)"}));
+        QVERIFY(!player()->StatusPlay()->isShown());
+        QVERIFY(player()->StatusStop()->isShown());
+        QVERIFY(notifyIconForTesting(player()->window(), 1));
+        QCOMPARE(notifyIconForTesting(player()->window(), 1)->toolTip(),
+                 QStringLiteral("Jorvane for Windows!"));
+        for (int i = 1; i <= 20; ++i)
+            QVERIFY(player()->v(i)->isShown());
+        QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
+        QCOMPARE(player()->Text11()->text(), QStringLiteral("100"));
+    }
+
+    void storedSettingsReachThePreferences() {
+        RegSetString(Machine, "MeterColor", "7");
+        RegSetString(Machine, "ClockColor", "8");
+        RegSetString(Machine, "Ontop", "0");
+        RegSetString(Machine, "Flash", "0");
+        RegSetString(Machine, "VU", "1");
+        RegSetString(Machine, "UpdateInt", "25");
+        started();
+        frmPref *pref = app->pref();
+        QCOMPARE(pref->Combo1()->currentIndex(), 7);
+        QCOMPARE(pref->Combo2()->currentIndex(), 8);
+        QVERIFY(!pref->OnTop()->isChecked());
+        QVERIFY(!pref->Flash()->isChecked());
+        QVERIFY(pref->VU()->isChecked());
+        QCOMPARE(pref->Int2()->text(), QStringLiteral("25"));
+        QCOMPARE(textColor(player()->Label4()), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(player()->picPeakVol()->ForeColor(), QColor(255, 255, 255));
+        QVERIFY(!player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // The first read that fails leaves it and every later control at the loaded values.
+    void failedReadsStopTheLoading_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("badText");
+        QTest::addColumn<int>("clockIndex");
+        QTest::addColumn<QString>("interval");
+        QTest::newRow("no MeterColor") << "MeterColor"
+                                       << "" << 0 << "30";
+        QTest::newRow("no UpdateInt") << "UpdateInt"
+                                      << "" << 3 << "Error";
+        QTest::newRow("meter index out of the list") << ""
+                                                     << "9" << 0 << "30";
+        QTest::newRow("meter not a number") << ""
+                                            << "green" << 0 << "30";
+    }
+    void failedReadsStopTheLoading() {
+        QFETCH(QString, missing);
+        QFETCH(QString, badText);
+        QFETCH(int, clockIndex);
+        QFETCH(QString, interval);
+        const QStringList names = {"MeterColor", "ClockColor", "OnTop", "Flash", "VU", "UpdateInt"};
+        const QStringList values = {"2", "3", "0", "0", "0", "40"};
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i] != missing)
+                RegSetString(Machine, names[i], i == 0 && !badText.isEmpty() ? badText : values[i]);
+        }
+        started();
+        QCOMPARE(app->pref()->Combo2()->currentIndex(), clockIndex);
+        QCOMPARE(app->pref()->Int2()->text(), interval);
+        QCOMPARE(app->pref()->OnTop()->isChecked(), clockIndex == 0);
+        // Start-up goes on with the colours and the rest of its steps.
+        QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("quoted path with blanks") << "\"/music/My Song.mp3\""
+                                                 << "/music/My Song.mp3";
+        QTest::newRow("plain path") << "/music/a.mp3"
+                                    << "/music/a.mp3";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("quotes only") << "\"\""
+                                     << "";
+    }
+    void commandLine() {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, path);
+        make(commandLine);
+        app->start();
+        QCOMPARE(player()->Mp3Load()->text(), path);
+        QCOMPARE(player()->Timer1()->isActive(), !path.isEmpty());
+        QCOMPARE(app->shade()->isLoaded(), !path.isEmpty());
+        if (!path.isEmpty()) {
+            QVERIFY(app->shade()->Timer1()->isActive());
+            QVERIFY(!app->shade()->window()->isVisible());
+            QCOMPARE(player()->Timer1()->interval(), 1000);
+        }
+    }
+
+    // Without a mixer the player shows with its colours and nothing after the mixer step.
+    void noMixer() {
+        RegSetString(Machine, "MeterColor", "2");
+        RegSetString(Machine, "ClockColor", "2");
+        setMixerAvailable(false);
+        QStringList calls;
+        make("/music/a.mp3");
+        player()->PrepareLevelMeter = [&] {
+            return calls << "meter", true;
+        };
+        app->start();
+        QVERIFY(calls.isEmpty());
+        QVERIFY(player()->window()->isVisible());
+        QCOMPARE(textColor(player()->Label3()), QColor(255, 0, 0));
+        QCOMPARE(player()->picPeakVol()->ForeColor(), QColor(255, 0, 0));
+        QCOMPARE(player()->Mp3Load()->text(), QStringLiteral("Mp3Load"));
+        QCOMPARE(player()->txtVersionNumber()->text(), QStringLiteral("txtVersionNumber"));
+        QVERIFY(!player()->Timer1()->isActive());
+        QVERIFY(!notifyIconForTesting(player()->window(), 1));
+        QVERIFY(log.isEmpty());
+        QVERIFY(player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
+        QVERIFY(!player()->v(1)->isShown());
+        QCOMPARE(player()->Text10()->text(), QStringLiteral("Text10"));
+        QVERIFY(!player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        // Play then opens the dialog; a choice plays one second later.
+        dialogAnswer = QStringLiteral("/music/b.mp3");
+        app->shade()->window();
+        log.clear();
+        player()->Play();
+        QCOMPARE(dialogFilters.size(), 1);
+        QCOMPARE(player()->Mp3Load()->text(), *dialogAnswer);
+        QCOMPARE(log, QStringList({"Stop"}));
+        QVERIFY(player()->Timer1()->isActive());
+    }
+
+    // A failing step after the colours runs the sequence again from the colours; a second
+    // failure ends it.
+    void recoveryPointResumesAtTheColours() {
+        QStringList calls;
+        make();
+        int failures = 1;
+        player()->PrepareLevelMeter = [&] {
+            return calls << "meter", true;
+        };
+        player()->RegisterMp3Association = [&] {
+            calls << "association";
+            return failures-- <= 0;
+        };
+        app->start();
+        QCOMPARE(calls, QStringList({"meter", "association", "meter", "association"}));
+        QCOMPARE(log.count("SetVolume(100,100)"), 1);
+
+        calls.clear();
+        make();
+        player()->PrepareLevelMeter = [&] {
+            return calls << "meter", true;
+        };
+        player()->VersionCheck = [&] {
+            return false;
+        };
+        app->start();
+        QCOMPARE(calls, QStringList({"meter", "meter"}));
+        QVERIFY(!notifyIconForTesting(player()->window(), 1));
+        QVERIFY(player()->window()->isVisible());
+    }
+
+    void secondInstanceActivatesTheFirstAndEnds() {
+        SingleInstance running(Jorvane::title());
+        QVERIFY(running.listen());
+        QSignalSpy activated(&running, &SingleInstance::activationRequested);
+        make("/music/a.mp3");
+        app->start();
+        QCOMPARE(ends, 1);
+        QVERIFY(app->isEnding());
+        QVERIFY(!player()->window()->isVisible());
+        QCOMPARE(player()->window()->windowTitle(), QStringLiteral("#$#"));
+        QVERIFY(!notifyIconForTesting(player()->window(), 1));
+        QVERIFY(!log.contains("SetVolume(100,100)"));
+        QVERIFY(activated.wait(2000));
+    }
+
+    // A socket left behind by a crashed player does not stop the next one; the new socket
+    // is for its owner only.
+    void staleSocketIsReplaced() {
+        const QString path = SingleInstance(Jorvane::title()).socketPath();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+        QVERIFY(QFileInfo::exists(path));
+
+        started();
+        QCOMPARE(ends, 0);
+        const QFileInfo socket(path);
+        QVERIFY(socket.exists());
+        QCOMPARE(socket.permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFileDevice::Permissions());
+
+        // The player now answers a later instance by coming to the front.
+        player()->window()->hide();
+        SingleInstance later(Jorvane::title());
+        QVERIFY(later.activateRunning());
+    }
+
+    void exitProgramRemovesTheIconAndEnds() {
+        started();
+        QVERIFY(notifyIconForTesting(player()->window(), 1));
+        player()->ExitProgram();
+        QVERIFY(!notifyIconForTesting(player()->window(), 1));
+        QCOMPARE(ends, 1);
+        QVERIFY(!player()->window()->isVisible());
+        QVERIFY(log.isEmpty());
+    }
+
+    // ----- transport -----
+
+    void playWithoutAFileHandsTheEmptyPathToTheEngine() {
+        started();
+        player()->Play();
+        QCOMPARE(log, QStringList({"OpenFile(,)", "Play"}));
+        QVERIFY(dialogFilters.isEmpty());
+        QVERIFY(player()->Timer1()->isActive());
+        QVERIFY(player()->Timer2()->isActive());
+        QVERIFY(app->shade()->Timer1()->isActive());
+    }
+
+    void chooseMp3File() {
+        started();
+        dialogAnswer.reset();
+        player()->ChooseMp3File();
+        QCOMPARE(dialogFilters, QStringList({"MP3 Files|*.mp3|ALL Files|*.*"}));
+        QVERIFY(log.isEmpty());
+        QVERIFY(!player()->Timer1()->isActive());
+        QCOMPARE(player()->Mp3Load()->text(), QString());
+
+        dialogAnswer = QStringLiteral("/music/new.mp3");
+        player()->ChooseMp3File();
+        QCOMPARE(player()->Mp3Load()->text(), QStringLiteral("/music/new.mp3"));
+        QCOMPARE(log, QStringList({"Stop"}));
+        QVERIFY(player()->Timer1()->isActive());
+        QVERIFY(!app->shade()->isLoaded() || !app->shade()->Timer1()->isActive());
+    }
+
+    void openAndPlay_data() {
+        QTest::addColumn<int>("levelValue");
+        QTest::addColumn<bool>("flash");
+        QTest::addColumn<bool>("vu");
+        QTest::newRow("silent level, glow and meter") << 0 << true << true;
+        QTest::newRow("level kept, neither") << 35 << false << false;
+    }
+    void openAndPlay() {
+        QFETCH(int, levelValue);
+        QFETCH(bool, flash);
+        QFETCH(bool, vu);
+        started("/music/a.mp3");
+        app->pref()->Flash()->setChecked(flash);
+        app->pref()->VU()->setChecked(vu);
+        player()->LevelValue = levelValue;
+        engine->totalFrames = 9000;
+        player()->Picture10()->setThumbLeft(500);
+        player()->OpenAndPlay();
+
+        QStringList expected = {"OpenFile(/music/a.mp3,)", "Play", "State", "State"};
+        if (levelValue == 0)
+            expected << "SetVolume(100,100)";
+        QCOMPARE(log, expected);
+        QVERIFY(player()->StatusPlay()->isShown() && !player()->StatusStop()->isShown());
+        QVERIFY(app->shade()->StatusPlay()->isShown());
+        QCOMPARE(player()->Picture10()->thumbLeft(), 0.0);
+        QCOMPARE(player()->Picture10()->thumbTop(), 10.0);
+        QCOMPARE(player()->Picture10()->widthTwips(), 1200.0);
+        QCOMPARE(player()->Picture10()->line1X2(), 1200.0);
+        QCOMPARE(app->shade()->Picture10()->widthTwips(), 405.0);
+        QCOMPARE(app->shade()->Picture10()->line1X2(), 405.0);
+        QVERIFY(!player()->Timer1()->isActive());
+        QVERIFY(!app->shade()->Timer1()->isActive());
+        QVERIFY(player()->Timer2()->isActive());
+        QCOMPARE(player()->Timer5()->isActive(), flash);
+        QCOMPARE(player()->Timer6()->isActive(), vu);
+    }
+
+    // Pause keeps its pressed picture while the engine reports paused.
+    void pauseAndResume() {
+        started();
+        engine->state = 1;
+        player()->Pause();
+        QCOMPARE(log, QStringList({"Pause", "State", "State"}));
+        QVERIFY(control("PauseSel")->isShown() && !control("Pause")->isShown());
+        QVERIFY(!player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
+
+        log.clear();
+        player()->ResumeFromPausePicture();
+        QCOMPARE(log, QStringList({"State", "Pause"}));
+        QCOMPARE(engine->state, short(1));
+        QVERIFY(control("PauseSel")->isShown() && !control("Pause")->isShown());
+
+        log.clear();
+        player()->ResumeFromPausePicture();
+        QCOMPARE(log, QStringList({"State"}));
+        QVERIFY(control("Pause")->isShown());
+
+        // With nothing open an engine that reports 0 keeps the pressed picture.
+        engine->state = 2;
+        engine->stateAfterIdlePause = 0;
+        player()->Pause();
+        QVERIFY(control("PauseSel")->isShown() && !control("Pause")->isShown());
+        engine->state = 2;
+        engine->stateAfterIdlePause = 2;
+        player()->Pause();
+        QVERIFY(control("Pause")->isShown() && !control("PauseSel")->isShown());
+    }
+
+    void stop_data() {
+        QTest::addColumn<bool>("flash");
+        QTest::newRow("glow on") << true;
+        QTest::newRow("glow off") << false;
+    }
+    void stop() {
+        QFETCH(bool, flash);
+        started("/music/a.mp3");
+        app->pref()->Flash()->setChecked(flash);
+        player()->Timer6()->start();
+        setTextColorOf(player()->Label5(), QColor(255, 192, 192));
+        engine->state = 1;
+        player()->Stop();
+        QCOMPARE(log, QStringList({"Stop", "State", "Stop"}));
+        QVERIFY(!player()->Timer1()->isActive());
+        QVERIFY(!app->shade()->Timer1()->isActive());
+        QVERIFY(!player()->Timer6()->isActive());
+        QCOMPARE(player()->Timer5()->isActive(), flash);
+        QCOMPARE(textColor(player()->Label5()), QColor(255, 0, 0));
+        QVERIFY(player()->StatusStop()->isShown() && !player()->StatusPlay()->isShown());
+    }
+
+    void jumpsFromTheLastFramePlayed() {
+        started();
+        player()->JumpBack();
+        player()->JumpForward();
+        player()->FramePlayed(1000);
+        player()->JumpBack();
+        player()->JumpForward();
+        QCOMPARE(log, QStringList({"Seek(-173)", "Seek(112)", "Seek(825)", "Seek(1110)"}));
+    }
+
+    void endOfFile_data() {
+        QTest::addColumn<bool>("repeat");
+        QTest::newRow("repeat off") << false;
+        QTest::newRow("repeat on") << true;
+    }
+    void endOfFile() {
+        QFETCH(bool, repeat);
+        started("/music/a.mp3");
+        player()->OpenAndPlay();
+        if (repeat)
+            click(control("Rep"));
+        log.clear();
+        engine->PlayEnded();
+        QCOMPARE(log, repeat ? QStringList() : QStringList({"Stop"}));
+        QVERIFY(!player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
+        QVERIFY(!app->shade()->StatusPlay()->isShown() && app->shade()->StatusStop()->isShown());
+        QCOMPARE(player()->Timer1()->isActive(), repeat);
+        QCOMPARE(app->shade()->Timer1()->isActive(), repeat);
+        QVERIFY(!player()->Timer6()->isActive());
+    }
+
+    // ----- clock and seek bar -----
+
+    void clock_data() {
+        QTest::addColumn<float>("frameMs");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("seconds");
+        QTest::newRow("0.5 s") << 10.0f << 50 << "00"
+                               << "00";
+        QTest::newRow("1 s") << 10.0f << 100 << "00"
+                             << "00";
+        QTest::newRow("60 s") << 10.0f << 6000 << "00"
+                              << "59";
+        QTest::newRow("61 s") << 10.0f << 6100 << "01"
+                              << "00";
+        QTest::newRow("125 s") << 10.0f << 12500 << "02"
+                               << "04";
+        QTest::newRow("779 s") << 10.0f << 77900 << "12"
+                               << "58";
+        QTest::newRow("781 s") << 10.0f << 78100 << "13"
+                               << "00";
+        QTest::newRow("6001 s") << 10.0f << 600100 << "100"
+                                << "00";
+        QTest::newRow("1999.5 ms rounds to 2 s") << 0.5f << 3999 << "00"
+                                                 << "01";
+    }
+    void clock() {
+        QFETCH(float, frameMs);
+        QFETCH(int, frame);
+        QFETCH(QString, minutes);
+        QFETCH(QString, seconds);
+        started();
+        engine->frameMs = frameMs;
+        player()->FramePlayed(frame);
+        QCOMPARE(player()->Label2()->text(), QString::number(frame));
+        QCOMPARE(player()->Label3()->text(), minutes);
+        QCOMPARE(player()->Label4()->text(), seconds);
+        QCOMPARE(app->shade()->Label4()->text(), seconds);
+    }
+
+    // The strip takes the minutes as they stand when the seconds change.
+    void stripClockFollowsTheSeconds() {
+        started();
+        engine->frameMs = 10.0f;
+        player()->FramePlayed(6000);
+        player()->FramePlayed(6100);
+        QCOMPARE(app->shade()->Label3()->text(), QStringLiteral("00"));
+        QCOMPARE(app->shade()->Label4()->text(), QStringLiteral("00"));
+        player()->FramePlayed(6200);
+        QCOMPARE(app->shade()->Label3()->text(), QStringLiteral("01"));
+        QCOMPARE(app->shade()->Label4()->text(), QStringLiteral("01"));
+    }
+
+    void thumbsFollowTheFrame() {
+        started();
+        player()->FramePlayed(1234);
+        QCOMPARE(player()->Picture10()->thumbLeft(), 133.0);
+        QCOMPARE(app->shade()->Picture10()->thumbLeft(), 51.0);
+    }
+
+    void dragTheThumb() {
+        started();
+        engine->totalFrames = 9000;
+        player()->SizeSeekBars();
+        player()->Picture10()->setThumbLeft(100);
+
+        player()->Picture11_MouseDown(150);
+        player()->Picture11_MouseMove(300);
+        QCOMPARE(player()->Picture10()->thumbLeft(), 110.0);
+        // A frame placing the thumb meanwhile does not move the drag's origin.
+        player()->FramePlayed(5000);
+        player()->Picture11_MouseDown(0);
+        player()->Picture11_MouseMove(225);
+        QCOMPARE(player()->Picture10()->thumbLeft(), 115.0);
+        player()->Picture11_MouseMove(1e6);
+        QCOMPARE(player()->Picture10()->thumbLeft(), 900.0);
+        player()->Picture11_MouseUp();
+        QCOMPARE(log, QStringList({"Seek(9000)"}));
+        player()->Picture11_MouseDown(0);
+        player()->Picture11_MouseMove(-1e6);
+        QCOMPARE(player()->Picture10()->thumbLeft(), 0.0);
+        player()->Picture11_MouseUp();
+
+        // A click without moving seeks to ten times the thumb's place.
+        log.clear();
+        player()->FramePlayed(1234);
+        player()->Picture11_MouseDown(40);
+        player()->Picture11_MouseUp();
+        QCOMPARE(log, QStringList({"Seek(1330)"}));
+        // A move without a press does nothing.
+        player()->Picture11_MouseMove(500);
+        QCOMPARE(player()->Picture10()->thumbLeft(), 133.0);
+    }
+
+    // ----- the skinned window -----
+
+    // Presses and releases travel through the window as the window system sends them.
+    void pressedPictures() {
+        started();
+        dialogAnswer.reset();
+        struct Case {
+            const char *normal;
+            const char *pressed;
+            QStringList onPress;
+            QStringList onRelease;
+        };
+        const Case cases[] = {
+            {"Play1", "PlaySel", {}, {"OpenFile(,)", "Play"}},
+            {"Stop1", "StopSel", {}, {"Stop", "State", "Stop"}},
+            {"back", "RwdSel", {"Seek(-173)"}, {}},
+            {"ffw", "FFWSel", {"Seek(112)"}, {}},
+        };
+        for (const Case &c : cases) {
+            for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+                log.clear();
+                click(control(c.normal), button, false);
+                QVERIFY2(!control(c.normal)->isShown() && control(c.pressed)->isShown(), c.normal);
+                QCOMPARE(log, c.onPress);
+                log.clear();
+                QTest::mouseRelease(player()->window()->windowHandle(), button, {},
+                                    control(c.normal)->geometry().center());
+                QVERIFY2(control(c.normal)->isShown() && !control(c.pressed)->isShown(), c.normal);
+                QCOMPARE(log, c.onRelease);
+            }
+        }
+
+        // Load restores its picture, then opens the dialog.
+        click(control("Load"));
+        QVERIFY(control("Load")->isShown() && !control("LoadSel")->isShown());
+        QCOMPARE(dialogFilters.size(), 1);
+
+        // Pause: the release decides which picture stays.
+        engine->state = 1;
+        click(control("Pause"));
+        QVERIFY(!control("Pause")->isShown() && control("PauseSel")->isShown());
+        log.clear();
+        click(control("PauseSel"));
+        QCOMPARE(log, QStringList({"State", "Pause"}));
+
+        // Repeat: the press switches, the release repeats the same change.
+        click(control("Rep"));
+        QVERIFY(!control("Rep")->isShown() && control("repsel")->isShown());
+        click(control("repsel"));
+        QVERIFY(control("Rep")->isShown() && !control("repsel")->isShown());
+
+        // Min hides the player; Close1 ends the program.
+        click(control("Min"));
+        QVERIFY(!player()->window()->isVisible());
+        QVERIFY(control("Min")->isShown());
+        player()->window()->show();
+        click(control("Close1"));
+        QCOMPARE(ends, 1);
+        QVERIFY(!notifyIconForTesting(player()->window(), 1));
+    }
+
+    void shadeButtonSwitchesToTheStrip() {
+        started();
+        click(control("Shade"));
+        QVERIFY(!player()->window()->isVisible());
+        QVERIFY(app->shade()->window()->isVisible());
+        QVERIFY(app->shade()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        player()->NormalMode();
+        QVERIFY(player()->window()->isVisible());
+        QVERIFY(!app->shade()->window()->isVisible());
+    }
+
+    // A right press on the skin opens the menu; on a transport button it acts as a left one.
+    void rightPressOnTheSurfaceOpensTheMenu() {
+        started();
+        for (const char *surface :
+             {"Image1", "lblShowShade", "lblPromo", "Label3", "VolIM", "picPeakVol", "Label6"}) {
+            menus.clear();
+            click(player()->control<QWidget>(surface), Qt::RightButton);
+            QCOMPARE(menus, QList<QMenu *>({player()->mnuFile()}));
+        }
+    }
+
+    void menuItems() {
+        started();
+        auto items = [](QMenu *menu) {
+            QStringList out;
+            for (QAction *a : menu->actions())
+                out << (a->isSeparator() ? QStringLiteral("-")
+                                         : a->text() + "|" + a->shortcut().toString());
+            return out;
+        };
+        QCOMPARE(player()->mnuFile()->title(), QStringLiteral("Options"));
+        QCOMPARE(items(player()->mnuFile()), QStringList({"Harbex Studios!|Ctrl+B",
+                                                          "-",
+                                                          "Mp3 Production Tools...|",
+                                                          "-",
+                                                          "Play File|Ctrl+L",
+                                                          "Playlist Editor|Ctrl+E",
+                                                          "File Info (Tags)|Ctrl+F",
+                                                          "-",
+                                                          "Windowshade Mode|",
+                                                          "Normal Mode|",
+                                                          "Minimize to Systray|",
+                                                          "-",
+                                                          "Preferences|Ctrl+P",
+                                                          "-",
+                                                          "Online Updates|Ctrl+U",
+                                                          "Jorvane's Web Site|Ctrl+W",
+                                                          "-",
+                                                          "MP3 to WAV Decoder|Shift+F1",
+                                                          "WAV to MP3 Hi-Fi Encoder|Shift+F3",
+                                                          "-",
+                                                          "About|Ctrl+D",
+                                                          "-",
+                                                          "Exit Mp3 Encoder Utility|",
+                                                          "Exit Mp3 Decoder Utility|",
+                                                          "-",
+                                                          "Exit Jorvane|Ctrl+X"}));
+        QCOMPARE(items(player()->mnuTools2()),
+                 QStringList({"Mp3 to WAV Decoder|Ctrl+F3", "WAV to Mp3 Hi-Fi Encoder|Ctrl+F4", "-",
+                              "Preferences|Ctrl+A"}));
+
+        auto trigger = [this](const char *name) {
+            player()->window()->findChild<QAction *>(QString::fromLatin1(name))->trigger();
+        };
+        trigger("mnuPlaylist");
+        QCOMPARE(messages, QStringList({"Sorry, not yet Implemented!"}));
+        QVERIFY(log.isEmpty());
+        trigger("mnuEye");
+        trigger("mnuWeb");
+        QCOMPARE(urls, QStringList({"http://www.harbex.example/", "http://www.harbex.example/"}));
+        trigger("mnuAbout2");
+        QVERIFY(app->pref()->window()->isVisible());
+
+        trigger("mnuMin");
+        QVERIFY(!player()->window()->isVisible());
+        QVERIFY(app->shade()->window()->isVisible());
+        trigger("mnuNormal");
+        QVERIFY(player()->window()->isVisible());
+        QVERIFY(!app->shade()->window()->isVisible());
+        trigger("mnuShade");
+        QVERIFY(!player()->window()->isVisible());
+        QVERIFY(app->shade()->window()->isVisible());
+        trigger("mnuExit2");
+        QCOMPARE(ends, 1);
+    }
+
+    void promoDoubleClickOpensThePromotionalPage() {
+        started();
+        const QPoint at = control<QWidget>("lblPromo")->geometry().center();
+        QTest::mouseDClick(player()->window()->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(urls, QStringList({"http://www.harbex.example/jorvane/"}));
+    }
+
+    void toolsAnimation() {
+        started();
+        std::array<SkinPicture *, 7> tools;
+        for (int i = 0; i < 7; ++i)
+            tools[i] = control(QStringLiteral("tool%1").arg(i + 1).toLatin1());
+        auto shown = [&] {
+            QString s;
+            for (SkinPicture *t : tools)
+                s += t->isShown() ? '1' : '0';
+            return s;
+        };
+        QCOMPARE(shown(), QStringLiteral("1000000"));
+        QCOMPARE(player()->Timer4()->interval(), 75);
+        QTest::mouseMove(player()->window()->windowHandle(), tools[0]->geometry().center());
+        QVERIFY(player()->Timer4()->isActive());
+        player()->Timer4_Timer();
+        QCOMPARE(shown(), QStringLiteral("0100000"));
+        for (int i = 0; i < 5; ++i)
+            player()->Timer4_Timer();
+        QCOMPARE(shown(), QStringLiteral("0000001"));
+        player()->Timer4_Timer();
+        QCOMPARE(shown(), QStringLiteral("1000000"));
+        player()->Timer4_Timer();
+        player()->Timer4_Timer();
+
+        // The ring around the button stops it and shows tool1 over the picture it left.
+        QTest::mouseMove(player()->window()->windowHandle(),
+                         control<QWidget>("lblOFF1")->geometry().center());
+        QVERIFY(!player()->Timer4()->isActive());
+        QCOMPARE(shown(), QStringLiteral("1010000"));
+
+        // A release and the click after it each open the tools submenu.
+        player()->Timer4()->start();
+        click(tools[0]);
+        QVERIFY(!player()->Timer4()->isActive());
+        QCOMPARE(menus, QList<QMenu *>({player()->mnuTools2(), player()->mnuTools2()}));
+        menus.clear();
+        click(control("ToolsMnu"));
+        QCOMPARE(menus, QList<QMenu *>({player()->mnuTools2()}));
+    }
+
+    void trayIconMessages() {
+        started();
+        player()->MinimizeToTray();
+        QVERIFY(!player()->window()->isVisible());
+        QSystemTrayIcon *icon = notifyIconForTesting(player()->window(), 1);
+        QVERIFY(icon);
+
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(menus.isEmpty());
+        QTRY_COMPARE(menus, QList<QMenu *>({player()->mnuFile()}));
+
+        menus.clear();
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        emit icon->activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(player()->window()->isVisible());
+        QCOMPARE(player()->window()->windowState(), Qt::WindowNoState);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(menus.isEmpty());
+
+        // Other mouse messages on the icon do nothing.
+        NotifyIconEvent other(WM_MOUSEMOVE, 1, WM_RBUTTONUP);
+        QCoreApplication::sendEvent(player()->window(), &other);
+        QVERIFY(menus.isEmpty());
+    }
+
+private:
+    static void setTextColorOf(QWidget *w, const QColor &color) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, color);
+        w->setPalette(p);
+    }
+};
+
+JORVANE_TEST_MAIN(TestPlayer)
+#include "test_player.moc"

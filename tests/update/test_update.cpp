@@ -1,0 +1,326 @@
+#include "platform/MessageBox.h"
+#include "platform/Module1.h"
+#include "platform/WindowServices.h"
+#include "settings/LinkLabel.h"
+#include "tests/support/TestEnvironment.h"
+#include "update/OnlineUpdates.h"
+#include "update/VersionCheck.h"
+#include "update/frmUpdate.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+const QByteArray ExpectedRequest =
+    "GET http://www.harbex.example/Downloads/version.txt HTTP/1.0\r\n"
+    "Accept: */*\r\n"
+    "Accept: text/html\r\n"
+    "\r\n";
+const QByteArray Headers = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+
+// A version server on 127.0.0.1 that takes one connection, records the request and
+// answers only when told to.
+class VersionServer : public QObject {
+public:
+    VersionServer() {
+        if (!m_server.listen(QHostAddress::LocalHost))
+            qFatal("cannot listen on 127.0.0.1");
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_client = m_server.nextPendingConnection();
+            connect(m_client, &QTcpSocket::readyRead, this,
+                    [this] { received += m_client->readAll(); });
+            connect(m_client, &QTcpSocket::disconnected, this, [this] { clientLeft = true; });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    bool hasClient() const { return m_client != nullptr; }
+    void send(const QByteArray &piece) {
+        m_client->write(piece);
+        m_client->flush();
+    }
+    void close() { m_client->disconnectFromHost(); }
+
+    QByteArray received;
+    bool clientLeft = false;
+
+private:
+    QTcpServer m_server;
+    QTcpSocket *m_client = nullptr;
+};
+
+// The player's side of the check: its revision field and its window.
+struct Player {
+    QString txtVersionNumber = QStringLiteral("45");
+    QWidget window;
+};
+} // namespace
+
+class TestUpdate : public QObject {
+    Q_OBJECT
+private:
+    QStringList m_messages;
+    QStringList m_opened;
+    std::unique_ptr<VersionServer> m_server;
+    std::unique_ptr<frmUpdate> m_form;
+    std::unique_ptr<VersionCheck> m_check;
+    std::unique_ptr<Player> m_player;
+
+    void startCheck(quint16 port, int timeoutMs = 5000) {
+        VersionCheck::setEndpointForTesting({QStringLiteral("127.0.0.1"), port, timeoutMs});
+        m_check->Start([this] { return m_player->txtVersionNumber; },
+                       [this] { return &m_player->window; });
+    }
+
+    void connectAndReadRequest() {
+        startCheck(m_server->port());
+        QTRY_COMPARE(m_server->received, ExpectedRequest);
+    }
+
+    // Sends one piece and waits until the check has taken it in.
+    void sendPiece(const QByteArray &piece) {
+        QSignalSpy taken(m_check.get(), &VersionCheck::currentVersionChanged);
+        m_server->send(piece);
+        QVERIFY(taken.wait(5000));
+    }
+
+    bool offerShown() const { return m_form->isLoaded() && m_form->window()->isVisible(); }
+
+private slots:
+    void init() {
+        m_messages.clear();
+        m_opened.clear();
+        setMessageBoxHook([this](const QString &text, const QString &) { m_messages << text; });
+        setUrlOpenerForTesting([this](const QString &address) { m_opened << address; });
+        m_server = std::make_unique<VersionServer>();
+        m_form = std::make_unique<frmUpdate>();
+        m_check = std::make_unique<VersionCheck>(m_form.get());
+        m_player = std::make_unique<Player>();
+    }
+
+    void cleanup() {
+        m_check.reset();
+        m_form.reset();
+        m_server.reset();
+        m_player.reset();
+        setMessageBoxHook({});
+        setUrlOpenerForTesting({});
+        VersionCheck::setEndpointForTesting({});
+    }
+
+    void theMakersServerIsTheDefault() {
+        const VersionCheck::Endpoint endpoint;
+        QCOMPARE(endpoint.host, QStringLiteral("harbex.example"));
+        QCOMPARE(endpoint.port, quint16(80));
+        QCOMPARE(VersionCheck::request(), ExpectedRequest);
+    }
+
+    void requestIsSentOnceAsTheExactBytes() {
+        connectAndReadRequest();
+        QTest::qWait(50);
+        QCOMPARE(m_server->received, ExpectedRequest);
+        QVERIFY(m_check->txtCurrentVersion().isEmpty());
+    }
+
+    void onePiece_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("collected");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("newer") << Headers + "046"
+                               << "45"
+                               << "046" << true;
+        QTest::newRow("same") << Headers + "045"
+                              << "45"
+                              << "045" << false;
+        QTest::newRow("older") << Headers + "044"
+                               << "45"
+                               << "044" << false;
+        QTest::newRow("ends in a letter") << Headers + "04a"
+                                          << "45"
+                                          << "04a" << false;
+        QTest::newRow("error page")
+            << QByteArray("HTTP/1.0 404 Not Found\r\n\r\n<html></html>") << "45"
+            << "ml>" << false;
+        QTest::newRow("line break after the digits") << Headers + "046\n"
+                                                     << "45"
+                                                     << "46\n"
+                                                     << true;
+        QTest::newRow("shorter than three") << QByteArray("46") << "45"
+                                            << "46" << true;
+        QTest::newRow("no running revision") << Headers + "001"
+                                             << ""
+                                             << "001" << true;
+    }
+    void onePiece() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, running);
+        QFETCH(QString, collected);
+        QFETCH(bool, offered);
+        m_player->txtVersionNumber = running;
+        connectAndReadRequest();
+        sendPiece(reply);
+        QCOMPARE(m_check->txtCurrentVersion(), collected);
+        QCOMPARE(offerShown(), offered);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // The last three characters of each piece are collected, and the whole collection is
+    // compared after every piece.
+    void severalPieces() {
+        connectAndReadRequest();
+        sendPiece(Headers);
+        QCOMPARE(m_check->txtCurrentVersion(), QStringLiteral("\n\r\n"));
+        sendPiece("0");
+        QVERIFY(!offerShown());
+        sendPiece("46");
+        QCOMPARE(m_check->txtCurrentVersion(), QStringLiteral("\n\r\n046"));
+        QVERIFY(offerShown());
+    }
+
+    void offerFollowsTheCollectionPieceByPiece() {
+        connectAndReadRequest();
+        sendPiece("12");
+        QVERIFY(!offerShown());
+        // Only the last three characters of a piece count: "12" + "768" is 12768.
+        sendPiece("Revision 768");
+        QCOMPARE(m_check->txtCurrentVersion(), QStringLiteral("12768"));
+        QVERIFY(offerShown());
+        m_form->Unload();
+        // 127687 is beyond 16 bits and counts as 0.
+        sendPiece("7");
+        QVERIFY(!offerShown());
+    }
+
+    void revisionNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::newRow("padded") << "046" << 46;
+        QTest::newRow("largest") << "32767" << 32767;
+        QTest::newRow("beyond 16 bits") << "32768" << 0;
+        QTest::newRow("negative") << "-5" << -5;
+        QTest::newRow("blanks around") << " \r\n46 \n" << 46;
+        QTest::newRow("blank inside") << "4 6" << 0;
+        QTest::newRow("letter") << "46a" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void revisionNumbers() {
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        QCOMPARE(VersionCheck::revisionNumber(text), number);
+    }
+
+    // The server's close puts the player's mouse pointer back to the arrow.
+    void serverClosingEarlyShowsNothing() {
+        m_player->window.setCursor(Qt::WaitCursor);
+        connectAndReadRequest();
+        m_server->close();
+        QTRY_COMPARE(m_player->window.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!m_check->isConnectionOpen());
+        QVERIFY(!offerShown());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void refusedConnectionShowsNothing() {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        startCheck(closedPort);
+        QTRY_VERIFY(!m_check->isConnectionOpen());
+        QVERIFY(!offerShown());
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_check->txtCurrentVersion().isEmpty());
+    }
+
+    void serverThatNeverClosesIsGivenUp() {
+        startCheck(m_server->port(), 300);
+        QTRY_COMPARE(m_server->received, ExpectedRequest);
+        sendPiece("046");
+        QVERIFY(offerShown());
+        QTRY_VERIFY(m_server->clientLeft);
+        QVERIFY(!m_check->isConnectionOpen());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void updateWindowAsDesigned() {
+        QCOMPARE(m_form->window()->windowTitle(), QStringLiteral("Update Jorvane"));
+        QCOMPARE(m_form->window()->size(), QSize(240, 163));
+        QVERIFY(m_form->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!m_form->window()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!m_form->window()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(m_form->Command1()->text(), QStringLiteral("Download it Now!"));
+        QCOMPARE(m_form->Command1()->geometry(), QRect(8, 72, 105, 25));
+        QCOMPARE(m_form->Command2()->text(), QStringLiteral("No .. Maybe later."));
+        QCOMPARE(m_form->Command2()->geometry(), QRect(128, 72, 105, 25));
+        QCOMPARE(m_form->Label1()->text(),
+                 QStringLiteral("There is a new version of Jorvane 2000 available!  Would you "
+                                "like to acquire this update now?"));
+        QCOMPARE(m_form->Label2()->text(), QStringLiteral("Thanks for choosing Jorvane!"));
+        QCOMPARE(m_form->Label3()->text(), QStringLiteral("Click the Link for more information"));
+        QCOMPARE(m_form->Label4()->text(), QStringLiteral("www.harbex.example"));
+        QVERIFY(m_form->Label4()->font().bold());
+    }
+
+    void linkTurnsRedUnderTheMouse() {
+        m_form->Show();
+        LinkLabel *link = m_form->Label4();
+        const QColor rest = link->palette().color(QPalette::WindowText);
+        QCOMPARE(rest, QColor(0, 0, 0xC0));
+        QTest::mouseMove(link, QPoint(5, 5));
+        QTRY_COMPARE(link->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+        QTest::mouseMove(m_form->window(), QPoint(4, 150));
+        QTRY_COMPARE(link->palette().color(QPalette::WindowText), rest);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    void downloadOpensTheAddressAndSendsThePlayerToTheTray() {
+        m_player->window.show();
+        m_form->setPlayerWindow([this] { return &m_player->window; });
+        m_form->Show();
+        QTest::mouseClick(m_form->Command1(), Qt::LeftButton);
+        QCOMPARE(m_opened,
+                 QStringList{QStringLiteral("http://www.harbex.example/Downloads/jorvane1.exe")});
+        QVERIFY(!m_form->isLoaded());
+        QVERIFY(!m_player->window.isVisible());
+        QVERIFY(m_player->window.windowState().testFlag(Qt::WindowMinimized));
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Jorvane will now minimize to System "
+                                                        "tray, Double-Click in it's icon to "
+                                                        "maximize.")});
+    }
+
+    void laterOnlyCloses() {
+        m_player->window.show();
+        m_form->setPlayerWindow([this] { return &m_player->window; });
+        m_form->Show();
+        QTest::mouseClick(m_form->Command2(), Qt::LeftButton);
+        QVERIFY(!m_form->isLoaded());
+        QVERIFY(m_player->window.isVisible());
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(m_messages, QStringList{QStringLiteral("You'll be reminded again later.")});
+    }
+
+    void onlineUpdatesOnlySaysSo() {
+        OnlineUpdates();
+        QCOMPARE(m_messages, QStringList{QStringLiteral("No updates available")});
+        QVERIFY(!m_form->isLoaded());
+        QVERIFY(!m_server->hasClient());
+    }
+
+    void shellOpenTakesWebAddressesOnly() {
+        ShellOpen(nullptr, QStringLiteral("https://www.harbex.example/"));
+        ShellOpen(nullptr, QStringLiteral("/usr/bin/true"));
+        ShellOpen(nullptr, QStringLiteral("file:///usr/bin/true"));
+        ShellOpen(nullptr, QStringLiteral("http://"));
+        QCOMPARE(m_opened, QStringList{QStringLiteral("https://www.harbex.example/")});
+    }
+};
+
+JORVANE_TEST_MAIN(TestUpdate)
+#include "test_update.moc"

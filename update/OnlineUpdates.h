@@ -1,0 +1,6 @@
+#pragma once
+
+// The player's "Online Updates" menu item: it says that no update is available, without
+// asking the server; the check at start-up is the one that offers updates.
+// User-interface thread only.
+void OnlineUpdates();

@@ -1,0 +1,102 @@
+#include "update/VersionCheck.h"
+
+#include "update/frmUpdate.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+VersionCheck::Endpoint &currentEndpoint() {
+    static VersionCheck::Endpoint endpoint;
+    return endpoint;
+}
+} // namespace
+
+VersionCheck::VersionCheck(frmUpdate *updateForm, QObject *parent)
+    : QObject(parent), m_updateForm(updateForm), m_timeout(new QTimer(this)) {
+    m_timeout->setSingleShot(true);
+    connect(m_timeout, &QTimer::timeout, this, &VersionCheck::dropConnection);
+}
+
+VersionCheck::~VersionCheck() {
+    dropConnection();
+}
+
+void VersionCheck::Start(std::function<QString()> runningVersion,
+                         std::function<QWidget *()> playerWindow) {
+    dropConnection();
+    m_runningVersion = std::move(runningVersion);
+    m_playerWindow = std::move(playerWindow);
+
+    const Endpoint target = endpoint();
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, &VersionCheck::Winsock1_Connect);
+    connect(m_socket, &QTcpSocket::readyRead, this, &VersionCheck::Winsock1_DataArrival);
+    connect(m_socket, &QTcpSocket::disconnected, this, &VersionCheck::Winsock1_Close);
+    // Errors (unknown name, refused, unreachable) are passed over: the socket just stays
+    // unconnected until the time limit or the next Start releases it.
+    m_timeout->start(target.timeoutMs);
+    m_socket->connectToHost(target.host, target.port);
+}
+
+bool VersionCheck::isConnectionOpen() const {
+    return m_socket && m_socket->state() != QAbstractSocket::UnconnectedState;
+}
+
+QByteArray VersionCheck::request() {
+    return QByteArray("GET http://") + WebHost + VersionPath +
+           " HTTP/1.0\r\n"
+           "Accept: */*\r\n"
+           "Accept: text/html\r\n"
+           "\r\n";
+}
+
+int VersionCheck::revisionNumber(const QString &text) {
+    bool ok = false;
+    const short number = text.trimmed().toShort(&ok, 10);
+    return ok ? number : 0;
+}
+
+VersionCheck::Endpoint VersionCheck::endpoint() {
+    return currentEndpoint();
+}
+
+void VersionCheck::setEndpointForTesting(const Endpoint &endpoint) {
+    currentEndpoint() = endpoint;
+}
+
+void VersionCheck::Winsock1_Connect() {
+    m_socket->write(request());
+}
+
+void VersionCheck::Winsock1_DataArrival() {
+    // The bytes are taken one character each, as the server's ASCII text.
+    const QString piece = QString::fromLatin1(m_socket->readAll());
+    if (piece.isEmpty())
+        return;
+    m_currentVersion += piece.right(3);
+    emit currentVersionChanged(m_currentVersion);
+
+    const int serverNumber = revisionNumber(m_currentVersion);
+    const int runningNumber = revisionNumber(m_runningVersion ? m_runningVersion() : QString());
+    if (runningNumber < serverNumber && m_updateForm)
+        m_updateForm->Show();
+}
+
+void VersionCheck::Winsock1_Close() {
+    m_timeout->stop();
+    if (QWidget *player = m_playerWindow ? m_playerWindow() : nullptr)
+        player->unsetCursor();
+}
+
+void VersionCheck::dropConnection() {
+    m_timeout->stop();
+    if (!m_socket)
+        return;
+    // Given up, not closed by the server: no close handling runs.
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+}

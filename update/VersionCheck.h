@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QTcpSocket;
+class QTimer;
+class QWidget;
+class frmUpdate;
+
+// The check for a newer revision, made once at start-up: one HTTP/1.0 request for the
+// version file on the maker's server. The last three characters of every piece of the
+// reply are collected in txtCurrentVersion, and after each piece the whole collection,
+// read as a number, is compared with the running revision; a higher number shows the
+// update window. No failure shows anything: an unreachable or unknown server, a refused
+// connection, a reply that is not a number. A reply that never ends is given up after
+// a time limit, so the connection never stays open for the rest of the run.
+//
+// Asynchronous, user-interface thread only: Start returns at once (the name lookup and
+// the connection run in the background) and the rest runs in the socket's signals.
+class VersionCheck : public QObject {
+    Q_OBJECT
+public:
+    // Where the request goes and what it names: the connection uses the bare domain,
+    // the request line the web host.
+    struct Endpoint {
+        QString host = QStringLiteral("harbex.example");
+        quint16 port = 80;
+        // Time from Start until an unfinished exchange is given up.
+        int timeoutMs = 30000;
+    };
+    static constexpr const char *WebHost = "www.harbex.example";
+    static constexpr const char *VersionPath = "/Downloads/version.txt";
+
+    // updateForm is shown when the server's number is higher; it must outlive the check.
+    explicit VersionCheck(frmUpdate *updateForm, QObject *parent = nullptr);
+    ~VersionCheck() override;
+
+    // Connects to the server. runningVersion gives the running revision as decimal text
+    // (the player's txtVersionNumber) and is read after every piece; playerWindow gives
+    // the window whose mouse pointer goes back to the arrow when the server closes.
+    // Either may be empty or answer nothing. A second Start drops the first connection
+    // and asks again; the collected text is kept.
+    void Start(std::function<QString()> runningVersion, std::function<QWidget *()> playerWindow);
+
+    QString txtCurrentVersion() const { return m_currentVersion; }
+    bool isConnectionOpen() const;
+
+    // The request, byte for byte.
+    static QByteArray request();
+    // A revision as a 16-bit signed number; blanks and line breaks around the digits are
+    // skipped, and anything that is not such a number (also beyond 32767) gives 0.
+    static int revisionNumber(const QString &text);
+
+    // Tests point the check at a server of their own, on 127.0.0.1, and shorten the time
+    // limit; the default endpoint is the maker's.
+    static Endpoint endpoint();
+    static void setEndpointForTesting(const Endpoint &endpoint);
+
+signals:
+    // txtCurrentVersion grew by one piece's characters.
+    void currentVersionChanged(const QString &text);
+
+private:
+    void Winsock1_Connect();
+    void Winsock1_DataArrival();
+    void Winsock1_Close();
+    void dropConnection();
+
+    frmUpdate *m_updateForm;
+    std::function<QString()> m_runningVersion;
+    std::function<QWidget *()> m_playerWindow;
+    QTcpSocket *m_socket = nullptr;
+    QTimer *m_timeout = nullptr;
+    QString m_currentVersion;
+};
