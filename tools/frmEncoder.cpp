@@ -22,7 +22,7 @@ namespace {
 const QString InputFilter = QStringLiteral("WAV Files|*.WAV|ALL Files|*.*");
 const QString OutputFilter = QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*");
 
-// Rates written to OutSampleRate by KhZ index; 0 leaves the rate to the engine.
+// Rates written to OutSampleRate by KhZ index; 0 asks for the input file's own rate.
 constexpr int SampleRates[] = {0, 32000, 44100, 48000};
 // Bit rates written to OutBitrate by kbps index; index 0 stands for 128 kbps (index 5).
 constexpr int Bitrates[] = {128000, 32000, 48000, 96000, 112000, 128000, 160000, 192000};
@@ -338,14 +338,14 @@ void frmEncoder::beginReleased(SkinPicture *picture) {
     const int bitrate = Bitrates[qBound(0, m_kbps->currentIndex(), 7)];
     m_mp3Enc1->setDownsample(m_dwnSample->isChecked());
     m_mp3Enc1->setDownmix(m_dwnMix->isChecked());
+    // The engine keeps the last rate written, so the input's own rate is asked for
+    // explicitly: otherwise a job after one at a chosen rate would inherit that rate.
+    m_mp3Enc1->setOutSampleRate(rate);
+    m_mp3Enc1->setOutBitrate(bitrate);
     if (rate != 0) {
-        m_mp3Enc1->setOutSampleRate(rate);
-        m_mp3Enc1->setOutBitrate(bitrate);
         m_timer1->start();
         m_timer3->stop();
         m_timer4->stop();
-    } else {
-        m_mp3Enc1->setOutBitrate(bitrate);
     }
     m_encoding = true;
     m_mp3Enc1->Encode();

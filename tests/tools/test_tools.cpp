@@ -160,9 +160,10 @@ private slots:
         QTest::addColumn<bool>("downmix");
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<int>("kbpsAfter");
-        QTest::newRow("riff, KBps")
-            << 0 << 0 << false << false
-            << QStringList({"Downsample(false)", "Downmix(false)", "OutBitrate(128000)"}) << 5;
+        QTest::newRow("riff, KBps") << 0 << 0 << false << false
+                                    << QStringList({"Downsample(false)", "Downmix(false)",
+                                                    "OutSampleRate(0)", "OutBitrate(128000)"})
+                                    << 5;
         QTest::newRow("44100, KBps") << 2 << 0 << false << false
                                      << QStringList({"Downsample(false)", "Downmix(false)",
                                                      "OutSampleRate(44100)", "OutBitrate(128000)"})
@@ -179,17 +180,21 @@ private slots:
             << 7;
         QTest::newRow("riff, 48 kbps, downsample")
             << 0 << 2 << true << false
-            << QStringList({"Downsample(true)", "Downmix(false)", "OutBitrate(48000)"}) << 2;
+            << QStringList(
+                   {"Downsample(true)", "Downmix(false)", "OutSampleRate(0)", "OutBitrate(48000)"})
+            << 2;
         QTest::newRow("riff, 96") << 0 << 3 << false << false
                                   << QStringList({"Downsample(false)", "Downmix(false)",
-                                                  "OutBitrate(96000)"})
+                                                  "OutSampleRate(0)", "OutBitrate(96000)"})
                                   << 3;
-        QTest::newRow("riff, 112")
-            << 0 << 4 << false << false
-            << QStringList({"Downsample(false)", "Downmix(false)", "OutBitrate(112000)"}) << 4;
-        QTest::newRow("riff, 160")
-            << 0 << 6 << false << false
-            << QStringList({"Downsample(false)", "Downmix(false)", "OutBitrate(160000)"}) << 6;
+        QTest::newRow("riff, 112") << 0 << 4 << false << false
+                                   << QStringList({"Downsample(false)", "Downmix(false)",
+                                                   "OutSampleRate(0)", "OutBitrate(112000)"})
+                                   << 4;
+        QTest::newRow("riff, 160") << 0 << 6 << false << false
+                                   << QStringList({"Downsample(false)", "Downmix(false)",
+                                                   "OutSampleRate(0)", "OutBitrate(160000)"})
+                                   << 6;
     }
 
     void encoderBeginCallOrder() {
@@ -214,6 +219,22 @@ private slots:
         expected << settings << "Encode";
         QCOMPARE(e.log, expected);
         QCOMPARE(control<QComboBox>(e.form, "kbps")->currentIndex(), kbpsAfter);
+    }
+
+    // The engine keeps the last rate written: the first rate item asks for the input's
+    // rate again after a job at a chosen rate.
+    void encoderRiffAfterChosenRate() {
+        Encoder e;
+        e.form.InputPath = QStringLiteral("/music/in.wav");
+        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.Show();
+        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(3);
+        click(control(e.form, "Begin1"));
+        emit e.engine->EncodeEnded();
+        e.log.clear();
+        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(0);
+        click(control(e.form, "Begin1"));
+        QVERIFY(e.log.contains(QStringLiteral("OutSampleRate(0)")));
     }
 
     // The press starts the light and freezes the flash on the picture it shows; the
