@@ -2,9 +2,14 @@
 
 #include "app/frmPlayer.h"
 #include "engine/AbstractMp3Play.h"
+#include "engine/Mp3Enc.h"
+#include "engine/Mp3Play.h"
 #include "settings/Mp3Association.h"
 #include "settings/frmPref.h"
 #include "shade/frmShade.h"
+#include "tools/frmDecoder.h"
+#include "tools/frmEncoder.h"
+#include "tools/frmTags.h"
 #include "update/VersionCheck.h"
 #include "update/frmUpdate.h"
 
@@ -33,6 +38,28 @@ Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &command
     m_player = std::make_unique<frmPlayer>();
     m_pref->setTarget(m_player.get());
     m_update->setPlayerWindow([this] { return m_player->window(); });
+    connectToolWindows();
+}
+
+void Jorvane::connectToolWindows() {
+    frmPlayer *player = m_player.get();
+    m_encoder = std::make_unique<frmEncoder>();
+    m_decoder = std::make_unique<frmDecoder>();
+    m_tags = std::make_unique<frmTags>();
+    m_encoder->setEngineFactory([] { return std::make_unique<Mp3Enc>(); });
+    m_decoder->setEngineFactory([] { return std::make_unique<Mp3Play>(); });
+    m_tags->setPlayerEngine(m_engine.get());
+
+    const auto fileMenu = [player](QPoint) {
+        player->popup(player->mnuFile());
+    };
+    const auto toolsMenu = [player](QPoint) {
+        player->popup(player->mnuTools2());
+    };
+    m_encoder->setFileMenuPopup(fileMenu);
+    m_encoder->setToolsMenuPopup(toolsMenu);
+    m_decoder->setFileMenuPopup(fileMenu);
+    m_decoder->setToolsMenuPopup(toolsMenu);
 }
 
 void Jorvane::connectSystemServices() {
@@ -58,6 +85,9 @@ Jorvane::~Jorvane() {
     m_pref->setTarget(nullptr);
     delete m_versionCheck;
     m_player.reset();
+    m_tags.reset();
+    m_decoder.reset();
+    m_encoder.reset();
     m_update.reset();
     m_shade.reset();
     m_pref.reset();
@@ -66,7 +96,10 @@ Jorvane::~Jorvane() {
 }
 
 void Jorvane::start() {
-    m_player->window();
+    QWidget *playerWindow = m_player->window();
+    m_encoder->setOwner(playerWindow);
+    m_decoder->setOwner(playerWindow);
+    m_tags->setOwner(playerWindow);
     if (!m_ending)
         m_player->Show();
 }

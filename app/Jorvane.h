@@ -10,6 +10,9 @@ class frmPlayer;
 class frmPref;
 class frmShade;
 class frmUpdate;
+class frmEncoder;
+class frmDecoder;
+class frmTags;
 class VersionCheck;
 
 // The application: owns every window and the player engine for the life of the program,
@@ -33,6 +36,9 @@ public:
     QString commandLine() const { return m_commandLine; }
 
     frmUpdate *update() const { return m_update.get(); }
+    frmEncoder *encoder() const { return m_encoder.get(); }
+    frmDecoder *decoder() const { return m_decoder.get(); }
+    frmTags *tags() const { return m_tags.get(); }
 
     // Connects the player's start-up to the services that reach outside the program: the
     // version check on the maker's server and the MP3 association of the desktop. The
@@ -50,11 +56,16 @@ public:
     static void setTerminatorForTesting(std::function<void()> terminator);
 
 private:
+    void connectToolWindows();
+
     std::unique_ptr<AbstractMp3Play> m_engine;
     QString m_commandLine;
     std::unique_ptr<frmPref> m_pref;
     std::unique_ptr<frmShade> m_shade;
     std::unique_ptr<frmUpdate> m_update;
+    std::unique_ptr<frmEncoder> m_encoder;
+    std::unique_ptr<frmDecoder> m_decoder;
+    std::unique_ptr<frmTags> m_tags;
     std::unique_ptr<frmPlayer> m_player;
     VersionCheck *m_versionCheck = nullptr;
     bool m_ending = false;

@@ -6,7 +6,11 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowServices.h"
 #include "shade/frmShade.h"
+#include "tools/frmDecoder.h"
+#include "tools/frmEncoder.h"
+#include "tools/frmTags.h"
 #include "update/OnlineUpdates.h"
+#include <QLineEdit>
 
 namespace {
 const QString MakerSite = QStringLiteral("http://www.harbex.example/");
@@ -38,16 +42,32 @@ void frmPlayer::ShowStreamRates() {}
 void frmPlayer::StartMarquee() {}
 
 // Mp3Load into the Path field of the file-properties window.
-void frmPlayer::HandPathToTags() {}
+void frmPlayer::HandPathToTags() {
+    jorvane().tags()->Path()->setText(Mp3Load()->text());
+}
 
 // Clears the level meter's trace in picPeakVol.
 void frmPlayer::ClearLevelMeter() {}
 
-void frmPlayer::showTags() {}
-void frmPlayer::showEncoder() {}
-void frmPlayer::showDecoder() {}
-void frmPlayer::closeEncoder() {}
-void frmPlayer::closeDecoder() {}
+void frmPlayer::showTags() {
+    jorvane().tags()->Show();
+}
+
+void frmPlayer::showEncoder() {
+    jorvane().encoder()->Show();
+}
+
+void frmPlayer::showDecoder() {
+    jorvane().decoder()->Show();
+}
+
+void frmPlayer::closeEncoder() {
+    jorvane().encoder()->Unload();
+}
+
+void frmPlayer::closeDecoder() {
+    jorvane().decoder()->Unload();
+}
 void frmPlayer::showUpdate() {
     OnlineUpdates();
 }
