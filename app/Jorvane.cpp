@@ -2,10 +2,14 @@
 
 #include "app/frmPlayer.h"
 #include "engine/AbstractMp3Play.h"
+#include "settings/Mp3Association.h"
 #include "settings/frmPref.h"
 #include "shade/frmShade.h"
+#include "update/VersionCheck.h"
+#include "update/frmUpdate.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -25,14 +29,36 @@ Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &command
     current = this;
     m_pref = std::make_unique<frmPref>();
     m_shade = std::make_unique<frmShade>();
+    m_update = std::make_unique<frmUpdate>();
     m_player = std::make_unique<frmPlayer>();
     m_pref->setTarget(m_player.get());
+    m_update->setPlayerWindow([this] { return m_player->window(); });
+}
+
+void Jorvane::connectSystemServices() {
+    frmPlayer *player = m_player.get();
+    m_versionCheck = new VersionCheck(m_update.get(), this);
+    player->VersionCheck = [this, player] {
+        m_versionCheck->Start([player] { return player->txtVersionNumber()->text(); },
+                              [player] { return player->window(); });
+        return true;
+    };
+    const auto registerAssociation = [player] {
+        ::RegisterMp3Association(frmPlayer::AppPath2(), player->window()->windowIcon());
+    };
+    player->RegisterMp3Association = [registerAssociation] {
+        registerAssociation();
+        return true;
+    };
+    connect(m_pref.get(), &frmPref::registerMp3Requested, this, registerAssociation);
 }
 
 Jorvane::~Jorvane() {
     // Windows go before the engine they drive; the preferences stop reaching the player.
     m_pref->setTarget(nullptr);
+    delete m_versionCheck;
     m_player.reset();
+    m_update.reset();
     m_shade.reset();
     m_pref.reset();
     m_engine.reset();

@@ -9,6 +9,8 @@ class AbstractMp3Play;
 class frmPlayer;
 class frmPref;
 class frmShade;
+class frmUpdate;
+class VersionCheck;
 
 // The application: owns every window and the player engine for the life of the program,
 // and lets windows reach each other through jorvane(). Exactly one exists at a time.
@@ -30,6 +32,13 @@ public:
     AbstractMp3Play *engine() const { return m_engine.get(); }
     QString commandLine() const { return m_commandLine; }
 
+    frmUpdate *update() const { return m_update.get(); }
+
+    // Connects the player's start-up to the services that reach outside the program: the
+    // version check on the maker's server and the MP3 association of the desktop. The
+    // program calls it before start(); tests of the windows leave it out.
+    void connectSystemServices();
+
     // Loads the player, which runs start-up, and shows it unless start-up ended the program.
     void start();
 
@@ -45,7 +54,9 @@ private:
     QString m_commandLine;
     std::unique_ptr<frmPref> m_pref;
     std::unique_ptr<frmShade> m_shade;
+    std::unique_ptr<frmUpdate> m_update;
     std::unique_ptr<frmPlayer> m_player;
+    VersionCheck *m_versionCheck = nullptr;
     bool m_ending = false;
 };
 

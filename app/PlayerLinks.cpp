@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowServices.h"
 #include "shade/frmShade.h"
+#include "update/OnlineUpdates.h"
 
 namespace {
 const QString MakerSite = QStringLiteral("http://www.harbex.example/");
@@ -47,4 +48,6 @@ void frmPlayer::showEncoder() {}
 void frmPlayer::showDecoder() {}
 void frmPlayer::closeEncoder() {}
 void frmPlayer::closeDecoder() {}
-void frmPlayer::showUpdate() {}
+void frmPlayer::showUpdate() {
+    OnlineUpdates();
+}
