@@ -6,7 +6,6 @@
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
-#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 
@@ -72,7 +71,6 @@ void frmShade::createControls(FormWindow *window) {
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     window->setPalette(palette);
-    window->installEventFilter(this);
 
     m_shadeFace = picture(QStringLiteral("ShadeFace"), QStringLiteral("ShadeFace"), -40, 0, 4935,
                           285, QStringLiteral("Doube-Click for Normal Mode"));
@@ -195,12 +193,6 @@ void frmShade::Form_Load() {
     showPlayState();
 }
 
-bool frmShade::eventFilter(QObject *watched, QEvent *event) {
-    // Installed on the window alone.
-    if (event->type() == QEvent::Show)
-        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
-    return Form::eventFilter(watched, event);
-}
 
 void frmShade::showPlayState() {
     player()->ShowPlayState(StatusPlay(), StatusStop());

@@ -55,7 +55,6 @@ protected:
     void createControls(FormWindow *window) override;
     void forgetControls() override;
     void Form_Load() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     SkinPicture *picture(const QString &name, const QString &skin, int left, int top, int width,

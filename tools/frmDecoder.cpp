@@ -3,13 +3,11 @@
 #include "engine/AbstractMp3Play.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
-#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "tools/PathLabel.h"
 #include "tools/ToolControls.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -198,15 +196,8 @@ void frmDecoder::createControls(FormWindow *window) {
     }
     m_decoding = false;
     ToolControls::centreOnOwner(window, m_owner);
-    window->installEventFilter(this);
 }
 
-bool frmDecoder::eventFilter(QObject *watched, QEvent *event) {
-    // Installed on the window alone; the window manager forgets the hint at every hide.
-    if (event->type() == QEvent::Show)
-        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
-    return Form::eventFilter(watched, event);
-}
 
 void frmDecoder::forgetControls() {
     if (m_mp3Play1)

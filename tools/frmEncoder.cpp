@@ -3,7 +3,6 @@
 #include "engine/AbstractMp3Enc.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
-#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "tools/PathLabel.h"
@@ -11,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <cmath>
@@ -258,15 +256,8 @@ void frmEncoder::createControls(FormWindow *window) {
     }
     m_encoding = false;
     ToolControls::centreOnOwner(window, m_owner);
-    window->installEventFilter(this);
 }
 
-bool frmEncoder::eventFilter(QObject *watched, QEvent *event) {
-    // Installed on the window alone; the window manager forgets the hint at every hide.
-    if (event->type() == QEvent::Show)
-        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
-    return Form::eventFilter(watched, event);
-}
 
 void frmEncoder::forgetControls() {
     if (m_mp3Enc1)

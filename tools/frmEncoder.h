@@ -54,7 +54,6 @@ public:
 
 protected:
     void createControls(FormWindow *window) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void forgetControls() override;
     void Form_Load() override;
 

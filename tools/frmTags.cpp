@@ -1,12 +1,10 @@
 #include "tools/frmTags.h"
 
 #include "engine/AbstractMp3Play.h"
-#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "tools/ToolControls.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,15 +114,8 @@ void frmTags::createControls(FormWindow *window) {
     m_path->setReadOnly(true);
 
     ToolControls::centreOnOwner(window, m_owner);
-    window->installEventFilter(this);
 }
 
-bool frmTags::eventFilter(QObject *watched, QEvent *event) {
-    // Installed on the window alone; the window manager forgets the hint at every hide.
-    if (event->type() == QEvent::Show)
-        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
-    return Form::eventFilter(watched, event);
-}
 
 void frmTags::forgetControls() {
     m_song = m_album = m_artist = m_year = m_genre = m_path = nullptr;
