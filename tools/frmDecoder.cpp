@@ -4,8 +4,6 @@
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
-#include "platform/WindowServices.h"
-#include "tools/PathLabel.h"
 #include "tools/ToolControls.h"
 
 #include <QLineEdit>
@@ -16,37 +14,12 @@ using ToolControls::addPicture;
 namespace {
 const QString InputFilter = QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*");
 const QString OutputFilter = QStringLiteral("WAV Files|*.wav|ALL Files|*.*");
-
-QTimer *addTimer(QWidget *window, const char *name, int interval) {
-    auto *timer = new QTimer(window);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(interval);
-    return timer;
-}
 } // namespace
 
-frmDecoder::frmDecoder(QObject *parent) : Form(parent) {}
-
-frmDecoder::~frmDecoder() {
-    // The engine dies with the window after this object's part is gone.
-    if (m_mp3Play1)
-        m_mp3Play1->disconnect(this);
-}
+frmDecoder::frmDecoder(QObject *parent) : JobWindow(parent) {}
 
 void frmDecoder::setEngineFactory(EngineFactory factory) {
     m_factory = std::move(factory);
-}
-
-void frmDecoder::setOwner(QWidget *owner) {
-    m_owner = owner;
-}
-
-void frmDecoder::setFileMenuPopup(MenuPopup popup) {
-    m_fileMenu = std::move(popup);
-}
-
-void frmDecoder::setToolsMenuPopup(MenuPopup popup) {
-    m_toolsMenu = std::move(popup);
 }
 
 AbstractMp3Play *frmDecoder::Mp3Play1() {
@@ -55,11 +28,7 @@ AbstractMp3Play *frmDecoder::Mp3Play1() {
 }
 
 void frmDecoder::createControls(FormWindow *window) {
-    window->setObjectName(QStringLiteral("frmDecoder"));
-    window->setWindowTitle(QStringLiteral("Mp3 Decoder"));
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    window->setFixedSize(twipsToPixels(6465), twipsToPixels(1875));
-    window->setFont(ToolControls::designFont(8.25, false));
+    setUpWindow(window, QStringLiteral("frmDecoder"), QStringLiteral("Mp3 Decoder"));
 
     auto *image1 = addPicture(window, QStringLiteral("image1"), QStringLiteral("dec_Image1"),
                               {0, 0, 6480, 1890}, QStringLiteral("Jorvane's Decoding Device"));
@@ -70,19 +39,10 @@ void frmDecoder::createControls(FormWindow *window) {
     auto *pathbar2 = addPicture(window, QStringLiteral("pathbar2"), QStringLiteral("pathbar"),
                                 {2040, 960, 2595, 555});
 
-    auto pathLabel = [window](const char *name, const QString &text, const QRect &twips) {
-        auto *label = new PathLabel(text, window);
-        label->setObjectName(QLatin1String(name));
-        label->setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-        label->setAutoFillBackground(true);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        palette.setColor(QPalette::WindowText, QColor(0xff, 0, 0));
-        label->setPalette(palette);
-        return label;
-    };
-    m_lblIN = pathLabel("LblIN", QStringLiteral("Input Path..."), {2160, 360, 2415, 255});
-    m_lblOut = pathLabel("LblOut", QStringLiteral("Output Path"), {2160, 1080, 2415, 255});
+    m_lblIN =
+        addPathLabel(window, "LblIN", QStringLiteral("Input Path..."), {2160, 360, 2415, 255});
+    m_lblOut =
+        addPathLabel(window, "LblOut", QStringLiteral("Output Path"), {2160, 1080, 2415, 255});
 
     auto *inMp3Sel = addPicture(window, QStringLiteral("InMp3Sel"), QStringLiteral("InMp3Sel"),
                                 {75, 105, 1920, 870}, QString(), false);
@@ -122,114 +82,35 @@ void frmDecoder::createControls(FormWindow *window) {
     m_percent1->setStyleSheet(QStringLiteral(
         "QLineEdit { color: #ff0000; background: #000000; border: none; padding: 0px 1px; }"));
 
-    auto *shape2 = new QWidget(window);
-    shape2->setObjectName(QStringLiteral("Shape2"));
-    shape2->setGeometry(twipsRect(4365, 1800, 1830, 15));
-    shape2->setAutoFillBackground(true);
-    QPalette linePalette = shape2->palette();
-    linePalette.setColor(QPalette::Window, QColor(0x5c, 0x66, 0x78));
-    shape2->setPalette(linePalette);
+    addLine(window, {4365, 1800, 1830, 15});
+    addTimers(window, 450, 500);
 
-    m_timer1 = addTimer(window, "Timer1", 450);
-    m_timer2 = addTimer(window, "Timer2", 450);
-    m_timer3 = addTimer(window, "Timer3", 500);
-    m_timer4 = addTimer(window, "Timer4", 500);
-    connect(m_timer1, &QTimer::timeout, this, &frmDecoder::Timer1_Timer);
-    connect(m_timer2, &QTimer::timeout, this, &frmDecoder::Timer2_Timer);
-    connect(m_timer3, &QTimer::timeout, this, &frmDecoder::Timer3_Timer);
-    connect(m_timer4, &QTimer::timeout, this, &frmDecoder::Timer4_Timer);
+    connectPressedPicture(inMp3, inMp3Sel, [this](QPoint) { chooseInput(InputFilter); });
+    connectPressedPicture(outWav, outWavSel, [this](QPoint) {
+        if (chooseOutput(OutputFilter))
+            m_timer1->start();
+    });
+    connectTools(tools, toolsel);
+    connectBegin();
+    connectSurfaces({image1, image2, pathbar, pathbar2, m_red2, m_green});
 
-    // A control's release always reaches the picture that took the press, shown or not.
-    connect(inMp3, &SkinPicture::mousePressed, this, [inMp3, inMp3Sel] {
-        inMp3->setShown(false);
-        inMp3Sel->setShown(true);
-    });
-    connect(inMp3, &SkinPicture::mouseReleased, this, [this, inMp3, inMp3Sel] {
-        inMp3Sel->setShown(false);
-        inMp3->setShown(true);
-        chooseInput();
-    });
-    connect(outWav, &SkinPicture::mousePressed, this, [outWav, outWavSel] {
-        outWav->setShown(false);
-        outWavSel->setShown(true);
-    });
-    connect(outWav, &SkinPicture::mouseReleased, this, [this, outWav, outWavSel] {
-        outWavSel->setShown(false);
-        outWav->setShown(true);
-        chooseOutput();
-    });
-    connect(tools, &SkinPicture::mousePressed, this, [tools, toolsel] {
-        tools->setShown(false);
-        toolsel->setShown(true);
-    });
-    connect(tools, &SkinPicture::mouseReleased, this,
-            [this, tools, toolsel](Qt::MouseButton, QPoint pos) {
-                toolsel->setShown(false);
-                tools->setShown(true);
-                if (m_toolsMenu)
-                    m_toolsMenu(tools->mapToGlobal(pos));
-            });
-    for (SkinPicture *begin : {m_begin1, m_begin2}) {
-        connect(begin, &SkinPicture::mousePressed, this, [this, begin] { beginPressed(begin); });
-        connect(begin, &SkinPicture::mouseReleased, this, [this, begin] { beginReleased(begin); });
-    }
-    for (SkinPicture *surface : {image1, image2, pathbar, pathbar2, m_red2, m_green}) {
-        connect(surface, &SkinPicture::mousePressed, this,
-                [this, surface](Qt::MouseButton button, QPoint pos) {
-                    surfacePressed(surface, button, pos);
-                });
-    }
-
-    m_commonDialog1 = CommonDialog();
     if (m_factory) {
         std::unique_ptr<AbstractMp3Play> engine = m_factory();
         m_mp3Play1 = engine.release();
         if (m_mp3Play1) {
-            // A child of the window, so a job still reporting while the window is being
-            // destroyed never outlives it.
-            m_mp3Play1->setParent(window);
+            adoptEngine(m_mp3Play1, window);
             connect(m_mp3Play1, &AbstractMp3Play::FramePlayed, this,
                     &frmDecoder::Mp3Play1_FramePlayed);
             connect(m_mp3Play1, &AbstractMp3Play::PlayEnded, this, &frmDecoder::Mp3Play1_PlayEnded);
             connect(m_mp3Play1, &AbstractMp3Play::Error, this, &frmDecoder::Mp3Play1_Error);
         }
     }
-    m_decoding = false;
-    ToolControls::centreOnOwner(window, m_owner);
+    finishControls(window);
 }
-
 
 void frmDecoder::forgetControls() {
-    if (m_mp3Play1)
-        m_mp3Play1->disconnect(this);
+    JobWindow::forgetControls();
     m_mp3Play1 = nullptr;
-    m_begin1 = m_begin2 = m_begin3 = m_red2 = m_green = nullptr;
-    m_lblIN = m_lblOut = nullptr;
-    m_percent1 = nullptr;
-    m_timer1 = m_timer2 = m_timer3 = m_timer4 = nullptr;
-    m_decoding = false;
-}
-
-void frmDecoder::Form_Load() {
-    MakeTopmost(window());
-}
-
-void frmDecoder::chooseInput() {
-    m_commonDialog1.setFilter(InputFilter);
-    m_commonDialog1.ShowOpen(window());
-    InputPath = m_commonDialog1.fileName();
-    m_lblIN->setText(InputPath);
-}
-
-void frmDecoder::chooseOutput() {
-    m_commonDialog1.setFileName(QString());
-    m_commonDialog1.setFilter(OutputFilter);
-    // The job replaces the file it writes, so the choice asks before an existing file.
-    m_commonDialog1.ShowSave(window());
-    OutputPath = m_commonDialog1.fileName();
-    m_lblOut->setText(OutputPath);
-    if (!OutputPath.isEmpty())
-        m_timer1->start();
 }
 
 void frmDecoder::beginPressed(SkinPicture *picture) {
@@ -245,33 +126,15 @@ void frmDecoder::beginReleased(SkinPicture *picture) {
     picture->setShown(true);
 
     // An empty output would make OpenFile play the input aloud instead of decoding it.
-    QString refusal;
-    if (InputPath.isEmpty() || OutputPath.isEmpty())
-        refusal = ToolControls::missingPathsMessage();
-    else if (ToolControls::sameFile(InputPath, OutputPath))
-        refusal = ToolControls::sameFileMessage();
-    if (!refusal.isEmpty()) {
-        if (!m_decoding)
-            stopLight();
-        showMessageBox(refusal);
+    if (refuseJob())
         return;
-    }
     if (!m_mp3Play1)
         return;
 
     m_mp3Play1->OpenFile(InputPath, OutputPath);
-    m_decoding = true;
+    m_busy = true;
     m_mp3Play1->Play();
     m_timer3->start();
-}
-
-void frmDecoder::surfacePressed(QWidget *control, Qt::MouseButton button, QPoint pos) {
-    if (button == Qt::RightButton) {
-        if (m_fileMenu)
-            m_fileMenu(control->mapToGlobal(pos));
-    } else {
-        DragWindow(window());
-    }
 }
 
 void frmDecoder::stopLight() {
@@ -280,31 +143,19 @@ void frmDecoder::stopLight() {
 }
 
 void frmDecoder::Timer1_Timer() {
-    m_begin2->setShown(true);
-    m_begin1->setShown(false);
-    m_timer2->start();
-    m_timer1->stop();
+    flash(m_begin1, m_begin2, m_timer2, m_timer1);
 }
 
 void frmDecoder::Timer2_Timer() {
-    m_begin1->setShown(true);
-    m_begin2->setShown(false);
-    m_timer1->start();
-    m_timer2->stop();
+    flash(m_begin2, m_begin1, m_timer1, m_timer2);
 }
 
 void frmDecoder::Timer3_Timer() {
-    m_green->setShown(true);
-    m_red2->setShown(false);
-    m_timer4->start();
-    m_timer3->stop();
+    flash(m_red2, m_green, m_timer4, m_timer3);
 }
 
 void frmDecoder::Timer4_Timer() {
-    m_red2->setShown(true);
-    m_green->setShown(false);
-    m_timer3->start();
-    m_timer4->stop();
+    flash(m_green, m_red2, m_timer3, m_timer4);
 }
 
 void frmDecoder::Mp3Play1_FramePlayed(int frame) {
@@ -312,12 +163,12 @@ void frmDecoder::Mp3Play1_FramePlayed(int frame) {
 }
 
 void frmDecoder::Mp3Play1_PlayEnded() {
-    m_decoding = false;
+    m_busy = false;
     stopLight();
 }
 
 void frmDecoder::Mp3Play1_Error(const QString &message) {
-    m_decoding = false;
+    m_busy = false;
     stopLight();
     showMessageBox(message);
 }

@@ -4,8 +4,6 @@
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
-#include "platform/WindowServices.h"
-#include "tools/PathLabel.h"
 #include "tools/ToolControls.h"
 
 #include <QCheckBox>
@@ -26,36 +24,12 @@ constexpr int SampleRates[] = {0, 32000, 44100, 48000};
 constexpr int Bitrates[] = {128000, 32000, 48000, 96000, 112000, 128000, 160000, 192000};
 constexpr int DefaultBitrateIndex = 5;
 
-QTimer *addTimer(QWidget *window, const char *name, int interval) {
-    auto *timer = new QTimer(window);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(interval);
-    return timer;
-}
 } // namespace
 
-frmEncoder::frmEncoder(QObject *parent) : Form(parent) {}
-
-frmEncoder::~frmEncoder() {
-    // The engine dies with the window after this object's part is gone.
-    if (m_mp3Enc1)
-        m_mp3Enc1->disconnect(this);
-}
+frmEncoder::frmEncoder(QObject *parent) : JobWindow(parent) {}
 
 void frmEncoder::setEngineFactory(EngineFactory factory) {
     m_factory = std::move(factory);
-}
-
-void frmEncoder::setOwner(QWidget *owner) {
-    m_owner = owner;
-}
-
-void frmEncoder::setFileMenuPopup(MenuPopup popup) {
-    m_fileMenu = std::move(popup);
-}
-
-void frmEncoder::setToolsMenuPopup(MenuPopup popup) {
-    m_toolsMenu = std::move(popup);
 }
 
 AbstractMp3Enc *frmEncoder::Mp3Enc1() {
@@ -64,11 +38,7 @@ AbstractMp3Enc *frmEncoder::Mp3Enc1() {
 }
 
 void frmEncoder::createControls(FormWindow *window) {
-    window->setObjectName(QStringLiteral("frmEncoder"));
-    window->setWindowTitle(QStringLiteral("Mp3 Hi-Fi Encoder"));
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    window->setFixedSize(twipsToPixels(6465), twipsToPixels(1875));
-    window->setFont(ToolControls::designFont(8.25, false));
+    setUpWindow(window, QStringLiteral("frmEncoder"), QStringLiteral("Mp3 Hi-Fi Encoder"));
 
     auto *image1 = addPicture(window, QStringLiteral("Image1"), QStringLiteral("enc_Image1"),
                               {0, 0, 6480, 1890});
@@ -77,19 +47,10 @@ void frmEncoder::createControls(FormWindow *window) {
     auto *pathbar3 = addPicture(window, QStringLiteral("pathbar3"), QStringLiteral("pathbar"),
                                 {2040, 600, 2625, 435});
 
-    auto pathLabel = [window](const char *name, const QString &text, const QRect &twips) {
-        auto *label = new PathLabel(text, window);
-        label->setObjectName(QLatin1String(name));
-        label->setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-        label->setAutoFillBackground(true);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        palette.setColor(QPalette::WindowText, QColor(0xff, 0, 0));
-        label->setPalette(palette);
-        return label;
-    };
-    m_lblIN = pathLabel("LblIN", QStringLiteral("Input Path..."), {2160, 240, 2415, 255});
-    m_lblOut = pathLabel("lblOut", QStringLiteral("Output Path..."), {2160, 720, 2415, 255});
+    m_lblIN =
+        addPathLabel(window, "LblIN", QStringLiteral("Input Path..."), {2160, 240, 2415, 255});
+    m_lblOut =
+        addPathLabel(window, "lblOut", QStringLiteral("Output Path..."), {2160, 720, 2415, 255});
 
     auto *inWavSel = addPicture(window, QStringLiteral("InWavSel"), QStringLiteral("InWavSel"),
                                 {105, 75, 1965, 855}, QString(), false);
@@ -181,72 +142,23 @@ void frmEncoder::createControls(FormWindow *window) {
     m_dwnMix = check("dwnMix", QStringLiteral("DwnMix"), {5160, 1560, 1215, 195},
                      QStringLiteral("Select for Mp3 DownMix"));
 
-    auto *shape2 = new QWidget(window);
-    shape2->setObjectName(QStringLiteral("Shape2"));
-    shape2->setGeometry(twipsRect(4125, 1815, 1830, 15));
-    shape2->setAutoFillBackground(true);
-    QPalette linePalette = shape2->palette();
-    linePalette.setColor(QPalette::Window, QColor(0x5c, 0x66, 0x78));
-    shape2->setPalette(linePalette);
+    addLine(window, {4125, 1815, 1830, 15});
+    addTimers(window, 500, 500);
 
-    m_timer1 = addTimer(window, "Timer1", 500);
-    m_timer2 = addTimer(window, "Timer2", 500);
-    m_timer3 = addTimer(window, "Timer3", 500);
-    m_timer4 = addTimer(window, "Timer4", 500);
-    connect(m_timer1, &QTimer::timeout, this, &frmEncoder::Timer1_Timer);
-    connect(m_timer2, &QTimer::timeout, this, &frmEncoder::Timer2_Timer);
-    connect(m_timer3, &QTimer::timeout, this, &frmEncoder::Timer3_Timer);
-    connect(m_timer4, &QTimer::timeout, this, &frmEncoder::Timer4_Timer);
+    connectPressedPicture(inWav, inWavSel, [this](QPoint) { chooseInput(InputFilter); });
+    connectPressedPicture(outMp3, outMp3Sel, [this](QPoint) {
+        if (chooseOutput(OutputFilter))
+            m_timer3->start();
+    });
+    connectTools(tools, toolsel);
+    connectBegin();
+    connectSurfaces({image1, pathbar, pathbar3, m_red2, m_green, percentSign});
 
-    // A control's release always reaches the picture that took the press, shown or not.
-    connect(inWav, &SkinPicture::mousePressed, this, [inWav, inWavSel] {
-        inWav->setShown(false);
-        inWavSel->setShown(true);
-    });
-    connect(inWav, &SkinPicture::mouseReleased, this, [this, inWav, inWavSel] {
-        inWavSel->setShown(false);
-        inWav->setShown(true);
-        chooseInput();
-    });
-    connect(outMp3, &SkinPicture::mousePressed, this, [outMp3, outMp3Sel] {
-        outMp3->setShown(false);
-        outMp3Sel->setShown(true);
-    });
-    connect(outMp3, &SkinPicture::mouseReleased, this, [this, outMp3, outMp3Sel] {
-        outMp3Sel->setShown(false);
-        outMp3->setShown(true);
-        chooseOutput();
-    });
-    connect(tools, &SkinPicture::mousePressed, this, [tools, toolsel] {
-        tools->setShown(false);
-        toolsel->setShown(true);
-    });
-    connect(tools, &SkinPicture::mouseReleased, this,
-            [this, tools, toolsel](Qt::MouseButton, QPoint pos) {
-                toolsel->setShown(false);
-                tools->setShown(true);
-                if (m_toolsMenu)
-                    m_toolsMenu(tools->mapToGlobal(pos));
-            });
-    for (SkinPicture *begin : {m_begin1, m_begin2}) {
-        connect(begin, &SkinPicture::mousePressed, this, [this, begin] { beginPressed(begin); });
-        connect(begin, &SkinPicture::mouseReleased, this, [this, begin] { beginReleased(begin); });
-    }
-    for (SkinPicture *surface : {image1, pathbar, pathbar3, m_red2, m_green, percentSign}) {
-        connect(surface, &SkinPicture::mousePressed, this,
-                [this, surface](Qt::MouseButton button, QPoint pos) {
-                    surfacePressed(surface, button, pos);
-                });
-    }
-
-    m_commonDialog1 = CommonDialog();
     if (m_factory) {
         std::unique_ptr<AbstractMp3Enc> engine = m_factory();
         m_mp3Enc1 = engine.release();
         if (m_mp3Enc1) {
-            // A child of the window, so a job still reporting while the window is being
-            // destroyed never outlives it.
-            m_mp3Enc1->setParent(window);
+            adoptEngine(m_mp3Enc1, window);
             connect(m_mp3Enc1, &AbstractMp3Enc::FrameEncoded, this,
                     &frmEncoder::Mp3Enc1_FrameEncoded);
             connect(m_mp3Enc1, &AbstractMp3Enc::EncodeEnded, this,
@@ -254,46 +166,20 @@ void frmEncoder::createControls(FormWindow *window) {
             connect(m_mp3Enc1, &AbstractMp3Enc::Error, this, &frmEncoder::Mp3Enc1_Error);
         }
     }
-    m_encoding = false;
-    ToolControls::centreOnOwner(window, m_owner);
+    finishControls(window);
 }
 
-
 void frmEncoder::forgetControls() {
-    if (m_mp3Enc1)
-        m_mp3Enc1->disconnect(this);
+    JobWindow::forgetControls();
     m_mp3Enc1 = nullptr;
-    m_begin1 = m_begin2 = m_begin3 = m_red2 = m_green = nullptr;
-    m_lblIN = m_lblOut = nullptr;
-    m_percent1 = nullptr;
     m_khz = m_kbps = nullptr;
     m_dwnSample = m_dwnMix = nullptr;
-    m_timer1 = m_timer2 = m_timer3 = m_timer4 = nullptr;
-    m_encoding = false;
 }
 
 void frmEncoder::Form_Load() {
-    MakeTopmost(window());
+    JobWindow::Form_Load();
     m_khz->setCurrentIndex(0);
     m_kbps->setCurrentIndex(0);
-}
-
-void frmEncoder::chooseInput() {
-    m_commonDialog1.setFilter(InputFilter);
-    m_commonDialog1.ShowOpen(window());
-    InputPath = m_commonDialog1.fileName();
-    m_lblIN->setText(InputPath);
-}
-
-void frmEncoder::chooseOutput() {
-    m_commonDialog1.setFileName(QString());
-    m_commonDialog1.setFilter(OutputFilter);
-    // The job replaces the file it writes, so the choice asks before an existing file.
-    m_commonDialog1.ShowSave(window());
-    OutputPath = m_commonDialog1.fileName();
-    m_lblOut->setText(OutputPath);
-    if (!OutputPath.isEmpty())
-        m_timer3->start();
 }
 
 void frmEncoder::beginPressed(SkinPicture *picture) {
@@ -308,17 +194,8 @@ void frmEncoder::beginReleased(SkinPicture *picture) {
     m_begin3->setShown(false);
     picture->setShown(true);
 
-    QString refusal;
-    if (InputPath.isEmpty() || OutputPath.isEmpty())
-        refusal = ToolControls::missingPathsMessage();
-    else if (ToolControls::sameFile(InputPath, OutputPath))
-        refusal = ToolControls::sameFileMessage();
-    if (!refusal.isEmpty()) {
-        if (!m_encoding)
-            stopLight();
-        showMessageBox(refusal);
+    if (refuseJob())
         return;
-    }
     if (!m_mp3Enc1)
         return;
 
@@ -338,17 +215,8 @@ void frmEncoder::beginReleased(SkinPicture *picture) {
         m_timer3->stop();
         m_timer4->stop();
     }
-    m_encoding = true;
+    m_busy = true;
     m_mp3Enc1->Encode();
-}
-
-void frmEncoder::surfacePressed(QWidget *control, Qt::MouseButton button, QPoint pos) {
-    if (button == Qt::RightButton) {
-        if (m_fileMenu)
-            m_fileMenu(control->mapToGlobal(pos));
-    } else {
-        DragWindow(window());
-    }
 }
 
 void frmEncoder::stopLight() {
@@ -357,31 +225,19 @@ void frmEncoder::stopLight() {
 }
 
 void frmEncoder::Timer1_Timer() {
-    m_red2->setShown(false);
-    m_green->setShown(true);
-    m_timer2->start();
-    m_timer1->stop();
+    flash(m_red2, m_green, m_timer2, m_timer1);
 }
 
 void frmEncoder::Timer2_Timer() {
-    m_green->setShown(false);
-    m_red2->setShown(true);
-    m_timer1->start();
-    m_timer2->stop();
+    flash(m_green, m_red2, m_timer1, m_timer2);
 }
 
 void frmEncoder::Timer3_Timer() {
-    m_begin1->setShown(false);
-    m_begin2->setShown(true);
-    m_timer4->start();
-    m_timer3->stop();
+    flash(m_begin1, m_begin2, m_timer4, m_timer3);
 }
 
 void frmEncoder::Timer4_Timer() {
-    m_begin2->setShown(false);
-    m_begin1->setShown(true);
-    m_timer3->start();
-    m_timer4->stop();
+    flash(m_begin2, m_begin1, m_timer3, m_timer4);
 }
 
 void frmEncoder::Mp3Enc1_FrameEncoded(int count) {
@@ -395,13 +251,13 @@ void frmEncoder::Mp3Enc1_FrameEncoded(int count) {
 }
 
 void frmEncoder::Mp3Enc1_EncodeEnded() {
-    m_encoding = false;
+    m_busy = false;
     stopLight();
     m_percent1->setText(QStringLiteral("100"));
 }
 
 void frmEncoder::Mp3Enc1_Error(const QString &message) {
-    m_encoding = false;
+    m_busy = false;
     stopLight();
     showMessageBox(message);
 }

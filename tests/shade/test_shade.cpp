@@ -1,5 +1,3 @@
-#include "tests/player/FakeMp3Play.h"
-
 #include "app/Jorvane.h"
 #include "app/frmPlayer.h"
 #include "platform/CommonDialog.h"
@@ -10,6 +8,7 @@
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 #include "shade/frmShade.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
@@ -17,8 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
-
-#include "tests/player/PlayerTestStore.h"
 
 namespace {
 QColor textColor(QWidget *w) {
@@ -36,15 +33,9 @@ void showLights(SkinPicture *play, SkinPicture *stop, bool playing) {
 }
 } // namespace
 
-class TestShade : public QObject {
+class TestShade : public QObject, ProgramFixture {
     Q_OBJECT
 
-    QStringList log;
-    FakeMp3Play *engine = nullptr;
-    std::unique_ptr<Jorvane> app;
-    int ends = 0;
-    QList<QMenu *> menus;
-    std::optional<QString> dialogAnswer;
     int dialogs = 0;
 
     frmPlayer *player() { return app->player(); }
@@ -58,11 +49,7 @@ class TestShade : public QObject {
 
     // A complete start-up with a recording engine; the log is cleared after it.
     void started(const QString &commandLine = QString()) {
-        app.reset();
-        log.clear();
-        auto fake = std::make_unique<FakeMp3Play>(&log);
-        engine = fake.get();
-        app = std::make_unique<Jorvane>(std::move(fake), commandLine);
+        makeProgram(commandLine);
         shade()->setMenuPopperForTesting([this](QMenu *menu, QPoint) { menus << menu; });
         app->start();
         QVERIFY(!app->isEnding());

@@ -1,4 +1,4 @@
-#include "tests/tools/FakeMp3Enc.h"
+#include "tests/support/FakeMp3Enc.h"
 
 namespace {
 QString flag(bool on) {

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-// Records every call and property write, in order, as text such as "OutBitrate(128000)".
+// An encoder for window tests. Records every call and property write, in order, as text such as
+// "OutBitrate(128000)".
 class FakeMp3Enc : public AbstractMp3Enc {
     Q_OBJECT
 public:

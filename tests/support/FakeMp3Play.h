@@ -4,8 +4,10 @@
 
 #include <QStringList>
 
-// Answers from its public fields and records each call and property read, in order,
-// by name ("TagTitle", "OpenFile(a,b)", "Play").
+// An engine for window tests. It answers from its public fields and records each call and
+// each read of the state, tags and stream facts, in order, by name ("OpenFile(a,b)",
+// "Play", "State", "TagTitle"). Pause toggles between playing and paused only while
+// something plays or is paused, as the real engine does.
 class FakeMp3Play : public AbstractMp3Play {
     Q_OBJECT
 public:
@@ -19,9 +21,9 @@ public:
     short SetVolume(short left, short right) override;
     short VolumeLeft() const override { return 100; }
     short VolumeRight() const override { return 100; }
-    int TotalFrames() const override { return 0; }
-    float FrameMs() const override { return 26.122f; }
-    short State() const override { return 2; }
+    int TotalFrames() const override { return totalFrames; }
+    float FrameMs() const override { return frameMs; }
+    short State() const override;
 
     bool HasTag() const override;
     QString TagArtist() const override;
@@ -43,6 +45,13 @@ public:
     bool IsOriginal() const override;
     bool HasCrc() const override;
 
+    // Whether reads of the tags and stream facts are recorded too.
+    bool recordsInfoReads = true;
+    short state = 2;
+    // What State reports after Pause while nothing plays or is paused.
+    short stateAfterIdlePause = 2;
+    int totalFrames = 9000;
+    float frameMs = 26.122449f;
     QString artist, title, album, comment;
     short year = 0;
     short genre = -1;
@@ -58,6 +67,10 @@ public:
 
 private:
     void note(const QString &entry) const { *m_log << entry; }
+    void noteRead(const QString &entry) const {
+        if (recordsInfoReads)
+            note(entry);
+    }
 
     QStringList *m_log;
 };

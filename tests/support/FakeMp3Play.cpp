@@ -1,4 +1,4 @@
-#include "tests/tools/FakeMp3Play.h"
+#include "tests/support/FakeMp3Play.h"
 
 FakeMp3Play::FakeMp3Play(QStringList *log) : m_log(log) {}
 
@@ -9,16 +9,22 @@ short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
 
 short FakeMp3Play::Play() {
     note(QStringLiteral("Play"));
+    state = 1;
     return 0;
 }
 
 short FakeMp3Play::Pause() {
     note(QStringLiteral("Pause"));
+    if (state == 1 || state == 0)
+        state = state == 1 ? 0 : 1;
+    else
+        state = stateAfterIdlePause;
     return 0;
 }
 
 short FakeMp3Play::Stop() {
     note(QStringLiteral("Stop"));
+    state = 2;
     return 0;
 }
 
@@ -32,87 +38,92 @@ short FakeMp3Play::SetVolume(short left, short right) {
     return 0;
 }
 
+short FakeMp3Play::State() const {
+    note(QStringLiteral("State"));
+    return state;
+}
+
 bool FakeMp3Play::HasTag() const {
-    note(QStringLiteral("HasTag"));
+    noteRead(QStringLiteral("HasTag"));
     return !title.isEmpty();
 }
 
 QString FakeMp3Play::TagArtist() const {
-    note(QStringLiteral("TagArtist"));
+    noteRead(QStringLiteral("TagArtist"));
     return artist;
 }
 
 QString FakeMp3Play::TagTitle() const {
-    note(QStringLiteral("TagTitle"));
+    noteRead(QStringLiteral("TagTitle"));
     return title;
 }
 
 QString FakeMp3Play::TagAlbum() const {
-    note(QStringLiteral("TagAlbum"));
+    noteRead(QStringLiteral("TagAlbum"));
     return album;
 }
 
 QString FakeMp3Play::TagComment() const {
-    note(QStringLiteral("TagComment"));
+    noteRead(QStringLiteral("TagComment"));
     return comment;
 }
 
 short FakeMp3Play::TagYear() const {
-    note(QStringLiteral("TagYear"));
+    noteRead(QStringLiteral("TagYear"));
     return year;
 }
 
 short FakeMp3Play::TagGenre() const {
-    note(QStringLiteral("TagGenre"));
+    noteRead(QStringLiteral("TagGenre"));
     return genre;
 }
 
 QString FakeMp3Play::GenreName(short &number) const {
-    note(QStringLiteral("GenreName(%1)").arg(number));
+    noteRead(QStringLiteral("GenreName(%1)").arg(number));
     return number == 17 ? QStringLiteral("Rock") : QString();
 }
 
 int FakeMp3Play::SampleRate() const {
-    note(QStringLiteral("SampleRate"));
+    noteRead(QStringLiteral("SampleRate"));
     return sampleRate;
 }
 
 int FakeMp3Play::Bitrate() const {
-    note(QStringLiteral("Bitrate"));
+    noteRead(QStringLiteral("Bitrate"));
     return bitrate;
 }
 
 int FakeMp3Play::TotalLength() const {
-    note(QStringLiteral("TotalLength"));
+    noteRead(QStringLiteral("TotalLength"));
     return totalLength;
 }
 
 short FakeMp3Play::Layer() const {
-    note(QStringLiteral("Layer"));
+    noteRead(QStringLiteral("Layer"));
     return layer;
 }
 
 short FakeMp3Play::MpegVersion() const {
-    note(QStringLiteral("MpegVersion"));
+    noteRead(QStringLiteral("MpegVersion"));
     return mpegVersion;
 }
 
 short FakeMp3Play::MpegMode() const {
-    note(QStringLiteral("MpegMode"));
+    noteRead(QStringLiteral("MpegMode"));
     return mpegMode;
 }
 
 bool FakeMp3Play::IsCopyrighted() const {
-    note(QStringLiteral("IsCopyrighted"));
+    noteRead(QStringLiteral("IsCopyrighted"));
     return copyrighted;
 }
 
 bool FakeMp3Play::IsOriginal() const {
-    note(QStringLiteral("IsOriginal"));
+    noteRead(QStringLiteral("IsOriginal"));
     return original;
 }
 
 bool FakeMp3Play::HasCrc() const {
-    note(QStringLiteral("HasCrc"));
+    noteRead(QStringLiteral("HasCrc"));
     return crc;
 }
