@@ -8,8 +8,7 @@ trap session_cleanup EXIT
 trap 'exit 130' INT TERM
 
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
+build_tree build
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     start_virtual_display

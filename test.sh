@@ -14,12 +14,10 @@ start_private_pulse
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$jobs"
+build_tree build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DJORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-asan -j "$jobs"
+build_tree build-asan -DJORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -2,10 +2,19 @@
 
 #include "app/frmPlayer.h"
 #include "engine/AbstractMp3Play.h"
+#include "engine/Mp3Enc.h"
+#include "engine/Mp3Play.h"
+#include "settings/Mp3Association.h"
 #include "settings/frmPref.h"
 #include "shade/frmShade.h"
+#include "tools/frmDecoder.h"
+#include "tools/frmEncoder.h"
+#include "tools/frmTags.h"
+#include "update/VersionCheck.h"
+#include "update/frmUpdate.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -25,14 +34,61 @@ Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &command
     current = this;
     m_pref = std::make_unique<frmPref>();
     m_shade = std::make_unique<frmShade>();
+    m_update = std::make_unique<frmUpdate>();
     m_player = std::make_unique<frmPlayer>();
     m_pref->setTarget(m_player.get());
+    m_update->setPlayerWindow([this] { return m_player->window(); });
+    connectToolWindows();
+}
+
+void Jorvane::connectToolWindows() {
+    frmPlayer *player = m_player.get();
+    m_encoder = std::make_unique<frmEncoder>();
+    m_decoder = std::make_unique<frmDecoder>();
+    m_tags = std::make_unique<frmTags>();
+    m_encoder->setEngineFactory([] { return std::make_unique<Mp3Enc>(); });
+    m_decoder->setEngineFactory([] { return std::make_unique<Mp3Play>(); });
+    m_tags->setPlayerEngine(m_engine.get());
+
+    const auto fileMenu = [player](QPoint) {
+        player->popup(player->mnuFile());
+    };
+    const auto toolsMenu = [player](QPoint) {
+        player->popup(player->mnuTools2());
+    };
+    m_encoder->setFileMenuPopup(fileMenu);
+    m_encoder->setToolsMenuPopup(toolsMenu);
+    m_decoder->setFileMenuPopup(fileMenu);
+    m_decoder->setToolsMenuPopup(toolsMenu);
+}
+
+void Jorvane::connectSystemServices() {
+    frmPlayer *player = m_player.get();
+    m_versionCheck = new VersionCheck(m_update.get(), this);
+    player->VersionCheck = [this, player] {
+        m_versionCheck->Start([player] { return player->txtVersionNumber()->text(); },
+                              [player] { return player->window(); });
+        return true;
+    };
+    const auto registerAssociation = [player] {
+        ::RegisterMp3Association(frmPlayer::AppPath2(), player->window()->windowIcon());
+    };
+    player->RegisterMp3Association = [registerAssociation] {
+        registerAssociation();
+        return true;
+    };
+    connect(m_pref.get(), &frmPref::registerMp3Requested, this, registerAssociation);
 }
 
 Jorvane::~Jorvane() {
     // Windows go before the engine they drive; the preferences stop reaching the player.
     m_pref->setTarget(nullptr);
+    delete m_versionCheck;
     m_player.reset();
+    m_tags.reset();
+    m_decoder.reset();
+    m_encoder.reset();
+    m_update.reset();
     m_shade.reset();
     m_pref.reset();
     m_engine.reset();
@@ -40,7 +96,10 @@ Jorvane::~Jorvane() {
 }
 
 void Jorvane::start() {
-    m_player->window();
+    QWidget *playerWindow = m_player->window();
+    m_encoder->setOwner(playerWindow);
+    m_decoder->setOwner(playerWindow);
+    m_tags->setOwner(playerWindow);
     if (!m_ending)
         m_player->Show();
 }

@@ -9,6 +9,11 @@ class AbstractMp3Play;
 class frmPlayer;
 class frmPref;
 class frmShade;
+class frmUpdate;
+class frmEncoder;
+class frmDecoder;
+class frmTags;
+class VersionCheck;
 
 // The application: owns every window and the player engine for the life of the program,
 // and lets windows reach each other through jorvane(). Exactly one exists at a time.
@@ -30,6 +35,16 @@ public:
     AbstractMp3Play *engine() const { return m_engine.get(); }
     QString commandLine() const { return m_commandLine; }
 
+    frmUpdate *update() const { return m_update.get(); }
+    frmEncoder *encoder() const { return m_encoder.get(); }
+    frmDecoder *decoder() const { return m_decoder.get(); }
+    frmTags *tags() const { return m_tags.get(); }
+
+    // Connects the player's start-up to the services that reach outside the program: the
+    // version check on the maker's server and the MP3 association of the desktop. The
+    // program calls it before start(); tests of the windows leave it out.
+    void connectSystemServices();
+
     // Loads the player, which runs start-up, and shows it unless start-up ended the program.
     void start();
 
@@ -41,11 +56,18 @@ public:
     static void setTerminatorForTesting(std::function<void()> terminator);
 
 private:
+    void connectToolWindows();
+
     std::unique_ptr<AbstractMp3Play> m_engine;
     QString m_commandLine;
     std::unique_ptr<frmPref> m_pref;
     std::unique_ptr<frmShade> m_shade;
+    std::unique_ptr<frmUpdate> m_update;
+    std::unique_ptr<frmEncoder> m_encoder;
+    std::unique_ptr<frmDecoder> m_decoder;
+    std::unique_ptr<frmTags> m_tags;
     std::unique_ptr<frmPlayer> m_player;
+    VersionCheck *m_versionCheck = nullptr;
     bool m_ending = false;
 };
 

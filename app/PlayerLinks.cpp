@@ -10,6 +10,11 @@
 #include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
 #include "shade/frmShade.h"
+#include "tools/frmDecoder.h"
+#include "tools/frmEncoder.h"
+#include "tools/frmTags.h"
+#include "update/OnlineUpdates.h"
+#include <QLineEdit>
 
 #include <QLineEdit>
 
@@ -66,16 +71,34 @@ void frmPlayer::StartMarquee() {
 }
 
 // Mp3Load into the Path field of the file-properties window.
-void frmPlayer::HandPathToTags() {}
+void frmPlayer::HandPathToTags() {
+    jorvane().tags()->Path()->setText(Mp3Load()->text());
+}
 
 // Clears the level meter's trace in picPeakVol.
 void frmPlayer::ClearLevelMeter() {
     picPeakVol()->Cls();
 }
 
-void frmPlayer::showTags() {}
-void frmPlayer::showEncoder() {}
-void frmPlayer::showDecoder() {}
-void frmPlayer::closeEncoder() {}
-void frmPlayer::closeDecoder() {}
-void frmPlayer::showUpdate() {}
+void frmPlayer::showTags() {
+    jorvane().tags()->Show();
+}
+
+void frmPlayer::showEncoder() {
+    jorvane().encoder()->Show();
+}
+
+void frmPlayer::showDecoder() {
+    jorvane().decoder()->Show();
+}
+
+void frmPlayer::closeEncoder() {
+    jorvane().encoder()->Unload();
+}
+
+void frmPlayer::closeDecoder() {
+    jorvane().decoder()->Unload();
+}
+void frmPlayer::showUpdate() {
+    OnlineUpdates();
+}

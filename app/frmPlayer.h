@@ -67,6 +67,8 @@ public:
     QTimer *Timer55();
     QMenu *mnuFile();
     QMenu *mnuTools2();
+    // Pops up one of the player's menus at the mouse; other windows use the same menus.
+    void popup(QMenu *menu);
     // A control by its name, for the few without an accessor of their own.
     template <typename T> T *control(const QString &name) { return window()->findChild<T *>(name); }
 
@@ -163,7 +165,6 @@ private:
     void addTrayIcon();
 
     // Window behaviour (PlayerWindow.cpp).
-    void popup(QMenu *menu);
     void surfacePress(Qt::MouseButton button);
     void pressedLook(SkinPicture *normal, SkinPicture *pressed);
     void restoreLook(SkinPicture *normal, SkinPicture *pressed);

@@ -12,6 +12,7 @@ int main(int argc, char **argv) {
 
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     Jorvane jorvane(std::make_unique<Mp3Play>(), commandLine);
+    jorvane.connectSystemServices();
     jorvane.start();
     if (jorvane.isEnding())
         return 0;

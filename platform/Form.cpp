@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 
+#include "platform/TaskbarHint.h"
+
 Form::Form(QObject *parent) : QObject(parent) {}
 
 Form::~Form() {
@@ -65,6 +67,13 @@ void Form::destroyWindow() {
 }
 
 FormWindow::FormWindow(Form *form) : QWidget(nullptr), m_form(form) {}
+
+// No window of the program has a taskbar button, and the window manager forgets the
+// hint whenever a window is hidden.
+void FormWindow::showEvent(QShowEvent *event) {
+    KeepOutOfTaskbar(this);
+    QWidget::showEvent(event);
+}
 
 void FormWindow::closeEvent(QCloseEvent *event) {
     m_form->closeRequested(event);

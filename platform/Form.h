@@ -56,6 +56,7 @@ public:
     explicit FormWindow(Form *form);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

@@ -414,39 +414,29 @@ HKEY RegistryStore::addHandle(const KeyRef &ref) {
 }
 
 std::int32_t RegistryStore::openKey(HKEY base, const char *subKey, REGSAM access, HKEY *result) {
+    return openHandle(base, subKey, false, access, result);
+}
+
+std::int32_t RegistryStore::createKey(HKEY base, const char *subKey, HKEY *result) {
+    return openHandle(base, subKey, true, KEY_ALL_ACCESS, result);
+}
+
+std::int32_t RegistryStore::openHandle(HKEY base, const char *subKey, bool create, REGSAM access,
+                                       HKEY *result) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     const std::optional<QList<QByteArray>> names = splitSubKey(subKey);
     if (!names)
         return ERROR_BAD_PATHNAME;
     KeyRef ref;
-    const std::int32_t status = run(Access::Read, [&] {
+    const std::int32_t status = run(create ? Access::Write : Access::Read, [&] {
         ref = KeyRef();
         const std::int32_t resolved = resolveHandle(base, ref);
-        return resolved == ERROR_SUCCESS ? walkOrCreate(ref, *names, false) : resolved;
+        return resolved == ERROR_SUCCESS ? walkOrCreate(ref, *names, create) : resolved;
     });
     if (status != ERROR_SUCCESS)
         return status;
     ref.access = access;
-    *result = addHandle(ref);
-    return ERROR_SUCCESS;
-}
-
-std::int32_t RegistryStore::createKey(HKEY base, const char *subKey, HKEY *result) {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    const std::optional<QList<QByteArray>> names = splitSubKey(subKey);
-    if (!names)
-        return ERROR_BAD_PATHNAME;
-    KeyRef ref;
-    const std::int32_t status = run(Access::Write, [&] {
-        ref = KeyRef();
-        const std::int32_t resolved = resolveHandle(base, ref);
-        return resolved == ERROR_SUCCESS ? walkOrCreate(ref, *names, true) : resolved;
-    });
-    if (status != ERROR_SUCCESS)
-        return status;
-    ref.access = KEY_ALL_ACCESS;
     *result = addHandle(ref);
     return ERROR_SUCCESS;
 }

@@ -75,6 +75,9 @@ private:
     std::int32_t walkOrCreate(KeyRef &ref, const QList<QByteArray> &names, bool create);
     void storeValue(qint64 key, QByteArrayView name, std::uint32_t type, QByteArrayView data);
     HKEY addHandle(const KeyRef &ref);
+    // Opens, or with `create` creates, the key and hands out a handle with `access`.
+    std::int32_t openHandle(HKEY base, const char *subKey, bool create, REGSAM access,
+                            HKEY *result);
 
     static std::optional<FileIdentity> identityOf(const QString &path);
 

@@ -78,3 +78,18 @@ start_virtual_display() {
         SESSION_PIDS+=($!)
     fi
 }
+
+# Configures and builds one build tree. CMake's automoc can keep a stale list of
+# headers in a tree built before files were added by a merge; when the build fails,
+# its generated moc folders are dropped and the build is tried once more.
+build_tree() {
+    local dir="$1"
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    if ! cmake --build "$dir" -j "$(nproc)"; then
+        echo "Build failed; regenerating the moc files of $dir and building again."
+        find "$dir" -maxdepth 3 -type d -name '*_autogen' -prune -exec rm -rf {} +
+        cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+        cmake --build "$dir" -j "$(nproc)"
+    fi
+}

@@ -2,7 +2,6 @@
 
 #include "platform/CaptionFrame.h"
 #include "platform/SSTab.h"
-#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "settings/ColorTable.h"
@@ -225,7 +224,6 @@ void frmPref::createControls(FormWindow *window) {
     font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(8.25);
     window->setFont(font);
-    window->installEventFilter(this);
 
     m_sstab1 = new SSTab(TabsPerRow, twipsToPixels(TabHeightTwips), window);
     m_sstab1->setObjectName(QStringLiteral("SSTab1"));
@@ -480,12 +478,6 @@ void frmPref::Form_Unload(bool &cancel) {
     m_unloading = false;
 }
 
-bool frmPref::eventFilter(QObject *watched, QEvent *event) {
-    // Installed on the window alone.
-    if (event->type() == QEvent::Show)
-        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
-    return Form::eventFilter(watched, event);
-}
 
 void frmPref::SSTab1_MouseMove() {
     const QColor color = LinkLabel::linkColor();

@@ -65,7 +65,6 @@ protected:
     void forgetControls() override;
     void Form_Load() override;
     void Form_Unload(bool &cancel) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createJorvaneTab(QWidget *page);

@@ -2,22 +2,21 @@
 
 #include "app/Jorvane.h"
 #include "app/frmPlayer.h"
+#include "engine/AbstractMp3Play.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QTimer>
+#include <cmath>
 
 namespace {
-SkinPicture *picture(const QString &control, const QString &skin, QRect place, QWidget *parent) {
-    auto *picture = new SkinPicture(skin, parent);
-    picture->setObjectName(control);
-    picture->setGeometry(place);
-    return picture;
-}
-
+// The clock of the strip: MS Sans Serif 8.25 bold on a 96 dpi screen, light blue whatever
+// the clock colour preference says.
 SkinLabel *clockLabel(const QString &name, const QString &text, QWidget *parent) {
     auto *label = new SkinLabel(text, parent);
     label->setObjectName(name);
@@ -31,10 +30,39 @@ SkinLabel *clockLabel(const QString &name, const QString &text, QWidget *parent)
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
+
+frmPlayer *player() {
+    return jorvane().player();
+}
+
+AbstractMp3Play *engine() {
+    return jorvane().engine();
+}
+
+void pressedLook(SkinPicture *normal, SkinPicture *pressed) {
+    normal->setShown(false);
+    pressed->setShown(true);
+}
+
+void restoreLook(SkinPicture *normal, SkinPicture *pressed) {
+    pressed->setShown(false);
+    normal->setShown(true);
+}
 } // namespace
 
 frmShade::frmShade(QObject *parent) : Form(parent) {}
 
+SkinPicture *frmShade::picture(const QString &name, const QString &skin, int left, int top,
+                               int width, int height, const QString &tip) {
+    auto *picture = new SkinPicture(skin, window());
+    picture->setObjectName(name);
+    picture->setGeometry(twipsRect(left, top, width, height));
+    picture->setToolTip(tip);
+    return picture;
+}
+
+// Controls are made bottom first: the face lies under everything, the seek track over
+// everything, and each pressed picture under its normal one.
 void frmShade::createControls(FormWindow *window) {
     window->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     window->setWindowTitle(Jorvane::title());
@@ -44,16 +72,13 @@ void frmShade::createControls(FormWindow *window) {
     palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     window->setPalette(palette);
 
-    m_shadeFace = picture(QStringLiteral("ShadeFace"), QStringLiteral("ShadeFace"),
-                          twipsRect(-40, 0, 4935, 285), window);
-    m_shadeFace->setToolTip(QStringLiteral("Doube-Click for Normal Mode"));
+    m_shadeFace = picture(QStringLiteral("ShadeFace"), QStringLiteral("ShadeFace"), -40, 0, 4935,
+                          285, QStringLiteral("Doube-Click for Normal Mode"));
     const QString statusTip = QStringLiteral("Mp3 Status Indicator");
-    m_statusStop = picture(QStringLiteral("StatusStop"), QStringLiteral("StatusStop"),
-                           twipsRect(1080, 110, 195, 90), window);
-    m_statusStop->setToolTip(statusTip);
-    m_statusPlay = picture(QStringLiteral("StatusPlay"), QStringLiteral("StatusPlay"),
-                           twipsRect(1080, 110, 195, 90), window);
-    m_statusPlay->setToolTip(statusTip);
+    m_statusStop = picture(QStringLiteral("StatusStop"), QStringLiteral("StatusStop"), 1080, 110,
+                           195, 90, statusTip);
+    m_statusPlay = picture(QStringLiteral("StatusPlay"), QStringLiteral("StatusPlay"), 1080, 110,
+                           195, 90, statusTip);
     m_statusPlay->setShown(false);
 
     m_label3 = clockLabel(QStringLiteral("Label3"), QStringLiteral("00"), window);
@@ -63,6 +88,32 @@ void frmShade::createControls(FormWindow *window) {
     m_label1->adjustSize();
     m_label4 = clockLabel(QStringLiteral("Label4"), QStringLiteral("00"), window);
     m_label4->setGeometry(twipsRect(1680, 45, 225, 195));
+
+    m_backBut = picture(QStringLiteral("BackBut"), QStringLiteral("BackBut"), 2040, 30, 180, 165,
+                        QStringLiteral("Back Track"));
+    m_fwdBut = picture(QStringLiteral("FwdBut"), QStringLiteral("FwdBut"), 2280, 30, 180, 165,
+                       QStringLiteral("Forward Track"));
+    m_stopBut = picture(QStringLiteral("StopBut"), QStringLiteral("StopBut"), 2520, 30, 180, 165,
+                        QStringLiteral("Stop!"));
+    m_playBut = picture(QStringLiteral("PlayBut"), QStringLiteral("PlayBut"), 2760, 15, 195, 180,
+                        QStringLiteral("Play"));
+    m_pauseBUT = picture(QStringLiteral("PauseBUT"), QStringLiteral("PauseBUT"), 3000, 45, 180, 165,
+                         QStringLiteral("Pause"));
+    m_loadBut = picture(QStringLiteral("LoadBut"), QStringLiteral("LoadBut"), 3240, 0, 255, 195,
+                        QStringLiteral("Load File"));
+
+    const QString shadeTip = QStringLiteral("Go to Window Shade Mode");
+    m_shadeSel = picture(QStringLiteral("ShadeSel"), QStringLiteral("shd_ShadeSel"), 4440, 30, 195,
+                         180, shadeTip);
+    m_shade =
+        picture(QStringLiteral("Shade"), QStringLiteral("shd_Shade"), 4440, 30, 195, 180, shadeTip);
+    const QString closeTip = QStringLiteral("Exit Jorvane");
+    m_closeSel = picture(QStringLiteral("CloseSel"), QStringLiteral("shd_CloseSel"), 4650, 30, 195,
+                         180, closeTip);
+    m_close1 = picture(QStringLiteral("Close1"), QStringLiteral("shd_Close1"), 4650, 30, 195, 180,
+                       closeTip);
+    m_shadeSel->setShown(false);
+    m_closeSel->setShown(false);
 
     m_picture10 = new SeekTrack(QStringLiteral("ShadePicture11"), window);
     m_picture10->setObjectName(QStringLiteral("Picture10"));
@@ -82,22 +133,156 @@ void frmShade::createControls(FormWindow *window) {
     m_timer1 = new QTimer(window);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(100);
+
+    connectControls();
+}
+
+void frmShade::connectControls() {
+    for (SkinPicture *surface : {m_shadeFace, m_statusPlay, m_statusStop})
+        connect(surface, &SkinPicture::mousePressed, this,
+                [this](Qt::MouseButton button) { surfacePress(button); });
+    for (SkinLabel *surface : {m_label1, m_label3, m_label4})
+        connect(surface, &SkinLabel::mousePressed, this,
+                [this](Qt::MouseButton button) { surfacePress(button); });
+    connect(m_shadeFace, &SkinPicture::doubleClicked, this, &frmShade::BackToPlayer);
+
+    connect(m_stopBut, &SkinPicture::clicked, this, &frmShade::StopBut_Click);
+    connect(m_pauseBUT, &SkinPicture::clicked, this, &frmShade::PauseBUT_Click);
+    connect(m_playBut, &SkinPicture::clicked, this, &frmShade::PlayBut_Click);
+    connect(m_loadBut, &SkinPicture::clicked, this, &frmShade::LoadBut_Click);
+    connect(m_backBut, &SkinPicture::mousePressed, this, &frmShade::BackBut_MouseDown);
+    connect(m_fwdBut, &SkinPicture::mousePressed, this, &frmShade::FwdBut_MouseDown);
+
+    connect(m_shade, &SkinPicture::mousePressed, this,
+            [this] { pressedLook(m_shade, m_shadeSel); });
+    connect(m_shade, &SkinPicture::mouseReleased, this, [this] {
+        restoreLook(m_shade, m_shadeSel);
+        BackToPlayer();
+    });
+    connect(m_close1, &SkinPicture::mousePressed, this,
+            [this] { pressedLook(m_close1, m_closeSel); });
+    connect(m_close1, &SkinPicture::mouseReleased, this, [this] {
+        restoreLook(m_close1, m_closeSel);
+        player()->ExitProgram();
+    });
+
+    SkinPicture *thumb = m_picture10->Picture11();
+    connect(thumb, &SkinPicture::mousePressed, this,
+            [this](Qt::MouseButton, QPoint pos) { Picture11_MouseDown(pixelsToTwips(pos.x())); });
+    connect(thumb, &SkinPicture::mouseMoved, this,
+            [this](Qt::MouseButtons, QPoint pos) { Picture11_MouseMove(pixelsToTwips(pos.x())); });
+    connect(thumb, &SkinPicture::mouseReleased, this, [this] { Picture11_MouseUp(); });
+
+    connect(m_timer1, &QTimer::timeout, this, &frmShade::Timer1_Timer);
 }
 
 void frmShade::forgetControls() {
     m_shadeFace = m_statusPlay = m_statusStop = nullptr;
     m_label1 = m_label3 = m_label4 = nullptr;
+    m_backBut = m_fwdBut = m_stopBut = m_playBut = m_pauseBUT = m_loadBut = nullptr;
+    m_shade = m_shadeSel = m_close1 = m_closeSel = nullptr;
     m_picture10 = nullptr;
     m_timer1 = nullptr;
 }
 
 // The strip appears above the player, where the player stood when the strip was made.
 void frmShade::Form_Load() {
-    frmPlayer *player = jorvane().player();
-    const QPoint at = player->window()->pos();
+    const QPoint at = player()->window()->pos();
     window()->move(at.x() + twipsToPixels(500), at.y() - twipsToPixels(285));
     MakeTopmost(window());
-    player->ShowPlayState(m_statusPlay, m_statusStop);
+    showPlayState();
+}
+
+
+void frmShade::showPlayState() {
+    player()->ShowPlayState(StatusPlay(), StatusStop());
+}
+
+void frmShade::surfacePress(Qt::MouseButton button) {
+    if (button != Qt::RightButton) {
+        DragWindow(window());
+        return;
+    }
+    QMenu *menu = player()->mnuFile();
+    const QPoint at = QCursor::pos();
+    if (m_menuPopper)
+        m_menuPopper(menu, at);
+    else
+        menu->exec(at);
+}
+
+// Unlike the player's stop, the pending open-and-play step, the refresher, the level meter,
+// the title and the player's lights are left as they are.
+void frmShade::StopBut_Click() {
+    engine()->Stop();
+    showPlayState();
+}
+
+// Unlike the player's pause, the refresher and the player's pictures are left alone.
+void frmShade::PauseBUT_Click() {
+    engine()->Pause();
+    showPlayState();
+}
+
+void frmShade::PlayBut_Click() {
+    player()->Play();
+}
+
+void frmShade::LoadBut_Click() {
+    player()->ChooseMp3File();
+}
+
+// The strip's jumps are the player's: from the last frame played, on the press.
+void frmShade::BackBut_MouseDown() {
+    player()->JumpBack();
+}
+
+void frmShade::FwdBut_MouseDown() {
+    player()->JumpForward();
+}
+
+void frmShade::BackToPlayer() {
+    Hide();
+    player()->Show();
+    player()->window()->setWindowState(Qt::WindowNoState);
+}
+
+// Until the open-and-play step sizes the track for the file, it follows the engine's
+// length at its own scale.
+void frmShade::Timer1_Timer() {
+    const int length = engine()->TotalFrames() / 30 + 100;
+    Picture10()->setWidthTwips(length);
+    m_picture10->setLine1X2(length);
+    showPlayState();
+}
+
+void frmShade::Picture11_MouseDown(double x) {
+    if (SlideFlag)
+        return;
+    IX = x;
+    FX = Picture10()->thumbLeft();
+    TX = TwipsPerPixel;
+    SlideFlag = true;
+}
+
+void frmShade::Picture11_MouseMove(double x) {
+    if (!SlideFlag)
+        return;
+    Pos = FX + (x - IX) / TX;
+    const int last = engine()->TotalFrames() / 30;
+    if (Pos < 0)
+        Pos = 0;
+    if (Pos > last)
+        Pos = last;
+    FX = Pos;
+    Picture10()->setThumbLeft(Pos);
+}
+
+// One twip of the strip's thumb stands for 30 frames.
+void frmShade::Picture11_MouseUp() {
+    j = Picture10()->thumbLeft() * 30;
+    engine()->Seek(static_cast<int>(std::lrint(j)));
+    SlideFlag = false;
 }
 
 SkinPicture *frmShade::StatusPlay() {

@@ -2,7 +2,6 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Module1.h"
-#include "platform/TaskbarHint.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "settings/ColorTable.h"
@@ -145,9 +144,7 @@ void frmUpdate::Form_Load() {
 bool frmUpdate::eventFilter(QObject *watched, QEvent *event) {
     // Installed on the window alone. The link keeps the moves over itself; every other
     // move over the window (its labels and buttons pass theirs on) turns the link back.
-    if (event->type() == QEvent::Show)
-        KeepOutOfTaskbar(static_cast<QWidget *>(watched));
-    else if (event->type() == QEvent::MouseMove && m_label4)
+    if (event->type() == QEvent::MouseMove && m_label4)
         m_label4->setTextColor(colorFromBgr(LinkColor));
     return Form::eventFilter(watched, event);
 }

@@ -1,5 +1,3 @@
-#include "FakeMp3Play.h"
-
 #include "app/Jorvane.h"
 #include "app/PeakVolBox.h"
 #include "app/frmPlayer.h"
@@ -15,6 +13,7 @@
 #include "settings/General.h"
 #include "settings/frmPref.h"
 #include "shade/frmShade.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
@@ -31,8 +30,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "PlayerTestStore.h"
-
 namespace {
 const QString Machine = QStringLiteral("HKEY_LOCAL_MACHINE");
 
@@ -41,17 +38,11 @@ QColor textColor(QWidget *w) {
 }
 } // namespace
 
-class TestPlayer : public QObject {
+class TestPlayer : public QObject, ProgramFixture {
     Q_OBJECT
 
-    QStringList log;
-    FakeMp3Play *engine = nullptr;
-    std::unique_ptr<Jorvane> app;
-    int ends = 0;
-    QList<QMenu *> menus;
     QStringList urls;
     QStringList messages;
-    std::optional<QString> dialogAnswer;
     QStringList dialogFilters;
 
     frmPlayer *player() { return app->player(); }
@@ -61,11 +52,7 @@ class TestPlayer : public QObject {
 
     // A fresh program with a recording engine; the player is not loaded yet.
     void make(const QString &commandLine = QString()) {
-        app.reset();
-        log.clear();
-        auto fake = std::make_unique<FakeMp3Play>(&log);
-        engine = fake.get();
-        app = std::make_unique<Jorvane>(std::move(fake), commandLine);
+        makeProgram(commandLine);
         player()->setMenuPopperForTesting([this](QMenu *menu, QPoint) { menus << menu; });
     }
 

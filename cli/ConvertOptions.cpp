@@ -1,0 +1,93 @@
+#include "cli/ConvertOptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+bool positive(const QString &text, int &value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value > 0;
+}
+
+} // namespace
+
+ConvertOptions ConvertOptions::parse(const QStringList &arguments) {
+    ConvertOptions options;
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
+    const QCommandLineOption bitrate(QStringLiteral("bitrate"), {}, QStringLiteral("KBPS"));
+    const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("HZ"));
+    const QCommandLineOption downsample(QStringLiteral("downsample"));
+    const QCommandLineOption downmix(QStringLiteral("downmix"));
+    parser.addOptions({help, bitrate, rate, downsample, downmix});
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+
+    auto invalid = [&options](const QString &error) {
+        options.action = Action::Invalid;
+        options.error = error;
+        return options;
+    };
+    if (!parser.parse(arguments))
+        return invalid(parser.errorText());
+    if (parser.isSet(help)) {
+        options.action = Action::Help;
+        return options;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2)
+        return invalid(QStringLiteral("expected an input and an output file (see --help)"));
+    options.input = files.at(0);
+    options.output = files.at(1);
+
+    if (options.output.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive))
+        options.action = Action::Encode;
+    else if (options.output.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive))
+        options.action = Action::Decode;
+    else
+        return invalid(
+            QStringLiteral("the output must end in .mp3 (to encode) or .wav (to decode)"));
+
+    const bool encodingOptions = parser.isSet(bitrate) || parser.isSet(rate) ||
+                                 parser.isSet(downsample) || parser.isSet(downmix);
+    if (options.action == Action::Decode && encodingOptions)
+        return invalid(QStringLiteral(
+            "--bitrate, --rate, --downsample and --downmix apply only when encoding to MP3"));
+    int kbps = 0;
+    if (parser.isSet(bitrate)) {
+        if (!positive(parser.value(bitrate), kbps) || kbps > 1000)
+            return invalid(QStringLiteral("--bitrate takes kilobits per second, such as 128"));
+        options.bitrate = kbps * 1000;
+    }
+    if (parser.isSet(rate) && !positive(parser.value(rate), options.sampleRate))
+        return invalid(QStringLiteral("--rate takes a sample rate in hertz, such as 44100"));
+    options.downsample = parser.isSet(downsample);
+    options.downmix = parser.isSet(downmix);
+    return options;
+}
+
+QString ConvertOptions::helpText() {
+    return QStringLiteral(
+        "Usage: jorvane-convert IN.mp3 OUT.wav\n"
+        "       jorvane-convert IN.wav OUT.mp3 [--bitrate KBPS] [--rate HZ] [--downsample] "
+        "[--downmix]\n"
+        "\n"
+        "Decodes an MP3 file into a 16-bit PCM WAV file of the stream's rate and channels,\n"
+        "or encodes a WAV file (8, 16, 24 or 32-bit integer or float, mono or stereo) into a\n"
+        "constant bit rate MP3 file. The output's extension (.wav or .mp3) chooses which.\n"
+        "\n"
+        "Encoding options:\n"
+        "  --bitrate KBPS  bit rate in kilobits per second (default 128)\n"
+        "  --rate HZ       output sample rate in hertz (default: the input's rate)\n"
+        "  --downsample    halve the output sample rate\n"
+        "  --downmix       make the output mono\n"
+        "Rates and bit rates are moved to the nearest ones MP3 allows together.\n"
+        "\n"
+        "  -h, --help      show this text\n"
+        "\n"
+        "A progress bar is drawn on standard error when it is a terminal. The output is\n"
+        "written to a temporary file that replaces OUT only when the whole job succeeded,\n"
+        "so a failed or interrupted run leaves no partial file and keeps an existing OUT.\n"
+        "Exit status: 0 on success, 1 when the conversion failed, 2 for a bad command line,\n"
+        "130 when interrupted.\n");
+}

@@ -1,0 +1,169 @@
+#include "AudioFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sndfile.h>
+
+using namespace AudioFixture;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run convert(const QStringList &arguments, int interruptAfterMs = -1) {
+    QProcess process;
+    process.start(QStringLiteral(JORVANE_CONVERT), arguments);
+    Run run;
+    if (!process.waitForStarted())
+        return run;
+    if (interruptAfterMs >= 0) {
+        QTest::qWait(interruptAfterMs);
+        ::kill(pid_t(process.processId()), SIGINT);
+    }
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestConvert : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void help();
+    void badCommandLines_data();
+    void badCommandLines();
+    void encodesWithOptions();
+    void failedEncodeKeepsTheOldOutput();
+    void decodesBackToTheSameLength();
+    void failedDecodeKeepsTheOldOutput();
+    void interruptLeavesNoFile();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QStringList files() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestConvert::init() {
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/convert ẞ XXXXXX"_qs);
+    QVERIFY(m_dir->isValid());
+    QVERIFY(writeTone(path(u"in put.wav"_qs), SF_FORMAT_PCM_16, 44100, 2, 1, 440) > 0);
+}
+
+void TestConvert::help() {
+    const Run run = convert({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    for (const char *word : {"IN.mp3 OUT.wav", "IN.wav OUT.mp3", "--bitrate KBPS", "--rate HZ",
+                             "--downsample", "--downmix", "progress", "Exit status"})
+        QVERIFY2(run.out.contains(QLatin1String(word)), word);
+}
+
+void TestConvert::badCommandLines_data() {
+    QTest::addColumn<QStringList>("arguments");
+    const QString in = u"in put.wav"_qs;
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("one file") << QStringList{in};
+    QTest::newRow("three files") << QStringList{in, u"a.mp3"_qs, u"b.mp3"_qs};
+    QTest::newRow("unknown output type") << QStringList{in, u"out.ogg"_qs};
+    QTest::newRow("unknown option") << QStringList{in, u"out.mp3"_qs, u"--fast"_qs};
+    QTest::newRow("bit rate not a number")
+        << QStringList{in, u"out.mp3"_qs, u"--bitrate"_qs, u"lots"_qs};
+    QTest::newRow("bit rate missing") << QStringList{in, u"out.mp3"_qs, u"--bitrate"_qs};
+    QTest::newRow("negative rate") << QStringList{in, u"out.mp3"_qs, u"--rate"_qs, u"-44100"_qs};
+    QTest::newRow("encoder option on a decode")
+        << QStringList{u"in.mp3"_qs, u"out.wav"_qs, u"--downmix"_qs};
+}
+
+// A bad command line: status 2, one line on standard error, no file made.
+void TestConvert::badCommandLines() {
+    QFETCH(QStringList, arguments);
+    const QStringList before = files();
+    QDir::setCurrent(m_dir->path());
+    const Run run = convert(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QVERIFY(run.err.startsWith(u"jorvane-convert: "_qs));
+    QCOMPARE(files(), before);
+}
+
+void TestConvert::encodesWithOptions() {
+    const Run run = convert({path(u"in put.wav"_qs), path(u"öut.mp3"_qs), u"--bitrate"_qs, u"96"_qs,
+                             u"--rate"_qs, u"48000"_qs, u"--downsample"_qs, u"--downmix"_qs});
+    QCOMPARE(run.exitCode, 0);
+    // Standard error is not a terminal here: no progress bar, no other noise.
+    QCOMPARE(run.err, QString());
+    const Mp3Stream mp3 = decodeMp3(path(u"öut.mp3"_qs));
+    QVERIFY(mp3.ok);
+    QCOMPARE(mp3.kbps, 96);
+    QCOMPARE(mp3.pcm.rate, 24000);
+    QCOMPARE(mp3.pcm.channels, 1);
+    QCOMPARE(mp3.pcm.frames(), 24000);
+}
+
+void TestConvert::failedEncodeKeepsTheOldOutput() {
+    QFile old(path(u"out.mp3"_qs));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("precious");
+    old.close();
+    const Run run = convert({path(u"missing.wav"_qs), path(u"out.mp3"_qs)});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QVERIFY2(run.err.contains(u"missing.wav"_qs), qPrintable(run.err));
+    QCOMPARE(contents(path(u"out.mp3"_qs)), QByteArray("precious"));
+}
+
+void TestConvert::decodesBackToTheSameLength() {
+    QCOMPARE(convert({path(u"in put.wav"_qs), path(u"tone.mp3"_qs)}).exitCode, 0);
+    const Run run = convert({path(u"tone.mp3"_qs), path(u"bäck.wav"_qs)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    const Pcm pcm = readWav(path(u"bäck.wav"_qs));
+    QCOMPARE(pcm.rate, 44100);
+    QCOMPARE(pcm.channels, 2);
+    QCOMPARE(pcm.frames(), 44100);
+    QVERIFY(std::abs(pitch(pcm) - 440) < 2);
+}
+
+void TestConvert::failedDecodeKeepsTheOldOutput() {
+    QFile old(path(u"out.wav"_qs));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("precious");
+    old.close();
+    // A WAV file is no MP3 stream.
+    const Run run = convert({path(u"in put.wav"_qs), path(u"out.wav"_qs)});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QVERIFY2(run.err.contains(u"in put.wav"_qs), qPrintable(run.err));
+    QCOMPARE(contents(path(u"out.wav"_qs)), QByteArray("precious"));
+}
+
+void TestConvert::interruptLeavesNoFile() {
+    QVERIFY(writeTone(path(u"long.wav"_qs), SF_FORMAT_PCM_16, 44100, 2, 240, 440) > 0);
+    const QStringList before = files();
+    const Run run = convert({path(u"long.wav"_qs), path(u"long.mp3"_qs)}, 300);
+    QCOMPARE(run.exitCode, 130);
+    QCOMPARE(files(), before);
+}
+
+JORVANE_TEST_MAIN(TestConvert)
+#include "tst_Convert.moc"

@@ -1,0 +1,129 @@
+#include "tests/support/FakeMp3Play.h"
+
+FakeMp3Play::FakeMp3Play(QStringList *log) : m_log(log) {}
+
+short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
+    note(QStringLiteral("OpenFile(%1,%2)").arg(path, output));
+    return 0;
+}
+
+short FakeMp3Play::Play() {
+    note(QStringLiteral("Play"));
+    state = 1;
+    return 0;
+}
+
+short FakeMp3Play::Pause() {
+    note(QStringLiteral("Pause"));
+    if (state == 1 || state == 0)
+        state = state == 1 ? 0 : 1;
+    else
+        state = stateAfterIdlePause;
+    return 0;
+}
+
+short FakeMp3Play::Stop() {
+    note(QStringLiteral("Stop"));
+    state = 2;
+    return 0;
+}
+
+short FakeMp3Play::Seek(int frame) {
+    note(QStringLiteral("Seek(%1)").arg(frame));
+    return 0;
+}
+
+short FakeMp3Play::SetVolume(short left, short right) {
+    note(QStringLiteral("SetVolume(%1,%2)").arg(left).arg(right));
+    return 0;
+}
+
+short FakeMp3Play::State() const {
+    note(QStringLiteral("State"));
+    return state;
+}
+
+bool FakeMp3Play::HasTag() const {
+    noteRead(QStringLiteral("HasTag"));
+    return !title.isEmpty();
+}
+
+QString FakeMp3Play::TagArtist() const {
+    noteRead(QStringLiteral("TagArtist"));
+    return artist;
+}
+
+QString FakeMp3Play::TagTitle() const {
+    noteRead(QStringLiteral("TagTitle"));
+    return title;
+}
+
+QString FakeMp3Play::TagAlbum() const {
+    noteRead(QStringLiteral("TagAlbum"));
+    return album;
+}
+
+QString FakeMp3Play::TagComment() const {
+    noteRead(QStringLiteral("TagComment"));
+    return comment;
+}
+
+short FakeMp3Play::TagYear() const {
+    noteRead(QStringLiteral("TagYear"));
+    return year;
+}
+
+short FakeMp3Play::TagGenre() const {
+    noteRead(QStringLiteral("TagGenre"));
+    return genre;
+}
+
+QString FakeMp3Play::GenreName(short &number) const {
+    noteRead(QStringLiteral("GenreName(%1)").arg(number));
+    return number == 17 ? QStringLiteral("Rock") : QString();
+}
+
+int FakeMp3Play::SampleRate() const {
+    noteRead(QStringLiteral("SampleRate"));
+    return sampleRate;
+}
+
+int FakeMp3Play::Bitrate() const {
+    noteRead(QStringLiteral("Bitrate"));
+    return bitrate;
+}
+
+int FakeMp3Play::TotalLength() const {
+    noteRead(QStringLiteral("TotalLength"));
+    return totalLength;
+}
+
+short FakeMp3Play::Layer() const {
+    noteRead(QStringLiteral("Layer"));
+    return layer;
+}
+
+short FakeMp3Play::MpegVersion() const {
+    noteRead(QStringLiteral("MpegVersion"));
+    return mpegVersion;
+}
+
+short FakeMp3Play::MpegMode() const {
+    noteRead(QStringLiteral("MpegMode"));
+    return mpegMode;
+}
+
+bool FakeMp3Play::IsCopyrighted() const {
+    noteRead(QStringLiteral("IsCopyrighted"));
+    return copyrighted;
+}
+
+bool FakeMp3Play::IsOriginal() const {
+    noteRead(QStringLiteral("IsOriginal"));
+    return original;
+}
+
+bool FakeMp3Play::HasCrc() const {
+    noteRead(QStringLiteral("HasCrc"));
+    return crc;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/AbstractMp3Play.h"
+
+#include <QStringList>
+
+// An engine for window tests. It answers from its public fields and records each call and
+// each read of the state, tags and stream facts, in order, by name ("OpenFile(a,b)",
+// "Play", "State", "TagTitle"). Pause toggles between playing and paused only while
+// something plays or is paused, as the real engine does.
+class FakeMp3Play : public AbstractMp3Play {
+    Q_OBJECT
+public:
+    explicit FakeMp3Play(QStringList *log);
+
+    short OpenFile(const QString &path, const QString &output) override;
+    short Play() override;
+    short Pause() override;
+    short Stop() override;
+    short Seek(int frame) override;
+    short SetVolume(short left, short right) override;
+    short VolumeLeft() const override { return 100; }
+    short VolumeRight() const override { return 100; }
+    int TotalFrames() const override { return totalFrames; }
+    float FrameMs() const override { return frameMs; }
+    short State() const override;
+
+    bool HasTag() const override;
+    QString TagArtist() const override;
+    QString TagTitle() const override;
+    QString TagAlbum() const override;
+    QString TagComment() const override;
+    short TagYear() const override;
+    short TagGenre() const override;
+    QString GenreName(short &genre) const override;
+
+    short Channels() const override { return 0; }
+    int SampleRate() const override;
+    int Bitrate() const override;
+    int TotalLength() const override;
+    short Layer() const override;
+    short MpegVersion() const override;
+    short MpegMode() const override;
+    bool IsCopyrighted() const override;
+    bool IsOriginal() const override;
+    bool HasCrc() const override;
+
+    // Whether reads of the tags and stream facts are recorded too.
+    bool recordsInfoReads = true;
+    short state = 2;
+    // What State reports after Pause while nothing plays or is paused.
+    short stateAfterIdlePause = 2;
+    int totalFrames = 9000;
+    float frameMs = 26.122449f;
+    QString artist, title, album, comment;
+    short year = 0;
+    short genre = -1;
+    int sampleRate = -1;
+    int bitrate = -1;
+    int totalLength = 0;
+    short layer = -1;
+    short mpegVersion = -1;
+    short mpegMode = -1;
+    bool copyrighted = false;
+    bool original = false;
+    bool crc = false;
+
+private:
+    void note(const QString &entry) const { *m_log << entry; }
+    void noteRead(const QString &entry) const {
+        if (recordsInfoReads)
+            note(entry);
+    }
+
+    QStringList *m_log;
+};

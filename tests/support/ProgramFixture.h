@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/Jorvane.h"
+#include "platform/RegistryStore.h"
+#include "tests/support/FakeMp3Play.h"
+
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QMenu;
+
+// Every test starts from an empty registry: the store opens a fresh file when its file is gone.
+inline void clearStore() {
+    const QString path = RegistryStore::storePath();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The mixer exists while the sound server the tests run with answers.
+inline void setMixerAvailable(bool available) {
+    static const QByteArray server = qgetenv("PULSE_SERVER");
+    if (available)
+        qputenv("PULSE_SERVER", server);
+    else
+        qputenv("PULSE_SERVER", "unix:/nonexistent/jorvane-no-sound-server");
+}
+
+// The whole program with a recording engine in place of the real one, for the tests of
+// the player and its strip. The log outlives the program, which may still report into it
+// while it ends.
+class ProgramFixture {
+protected:
+    QStringList log;
+    FakeMp3Play *engine = nullptr;
+    std::unique_ptr<Jorvane> app;
+    int ends = 0;
+    QList<QMenu *> menus;
+    std::optional<QString> dialogAnswer;
+
+    // A fresh program, not started, with an empty log.
+    void makeProgram(const QString &commandLine) {
+        app.reset();
+        log.clear();
+        auto fake = std::make_unique<FakeMp3Play>(&log);
+        // Every open refills the file-properties window from the tags; these tests follow
+        // the transport, so the log keeps the calls and the state reads only.
+        fake->recordsInfoReads = false;
+        engine = fake.get();
+        app = std::make_unique<Jorvane>(std::move(fake), commandLine);
+    }
+};

@@ -1,0 +1,805 @@
+#include "platform/CommonDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/SkinPicture.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/FakeMp3Enc.h"
+#include "tests/support/FakeMp3Play.h"
+#include "tools/ToolControls.h"
+#include "tools/frmDecoder.h"
+#include "tools/frmEncoder.h"
+#include "tools/frmTags.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+template <typename T = SkinPicture> T *control(Form &form, const char *name) {
+    T *found = form.window()->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QTimer *timer(Form &form, const char *name) {
+    return control<QTimer>(form, name);
+}
+
+void press(SkinPicture *picture, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mousePress(picture, button, {}, QPoint(3, 3));
+}
+
+void release(SkinPicture *picture, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseRelease(picture, button, {}, QPoint(3, 3));
+}
+
+void click(SkinPicture *picture) {
+    press(picture);
+    release(picture);
+}
+
+// Catches the message boxes of the windows for the life of the object.
+struct Messages {
+    QStringList shown;
+    Messages() {
+        setMessageBoxHook([this](const QString &text, const QString &title) {
+            QCOMPARE(title, applicationTitle());
+            shown << text;
+        });
+    }
+    ~Messages() { setMessageBoxHook({}); }
+};
+
+// Answers the file dialogs from a queue (an empty answer is a cancel) and records what
+// each dialog was shown with.
+struct Dialogs {
+    QStringList answers;
+    QStringList seen;
+    Dialogs() {
+        CommonDialog::setScriptForTesting(
+            [this](const CommonDialog &dialog, CommonDialog::Mode mode) {
+                seen << QStringLiteral("%1|%2|%3")
+                            .arg(mode == CommonDialog::Mode::Open ? "open" : "save",
+                                 dialog.filter(), dialog.fileName());
+                const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+                return answer.isEmpty() ? std::optional<QString>() : std::optional<QString>(answer);
+            });
+    }
+    ~Dialogs() { CommonDialog::setScriptForTesting({}); }
+};
+
+struct Encoder {
+    QStringList log;
+    QPointer<FakeMp3Enc> engine;
+    int made = 0;
+    frmEncoder form;
+    Encoder() {
+        form.setEngineFactory([this]() -> std::unique_ptr<AbstractMp3Enc> {
+            auto fake = std::make_unique<FakeMp3Enc>(&log);
+            engine = fake.get();
+            ++made;
+            return fake;
+        });
+    }
+    QString percent() { return control<QLineEdit>(form, "percent1")->text(); }
+};
+
+struct Decoder {
+    QStringList log;
+    QPointer<FakeMp3Play> engine;
+    int made = 0;
+    frmDecoder form;
+    Decoder() {
+        form.setEngineFactory([this]() -> std::unique_ptr<AbstractMp3Play> {
+            auto fake = std::make_unique<FakeMp3Play>(&log);
+            engine = fake.get();
+            ++made;
+            return fake;
+        });
+    }
+    QString box() { return control<QLineEdit>(form, "percent1")->text(); }
+};
+
+QStringList shownOf(Form &form, const QStringList &names) {
+    QStringList shown;
+    for (const QString &name : names) {
+        if (control(form, name.toLatin1().constData())->isShown())
+            shown << name;
+    }
+    return shown;
+}
+
+QStringList runningOf(Form &form) {
+    QStringList running;
+    for (const char *name : {"Timer1", "Timer2", "Timer3", "Timer4"}) {
+        if (timer(form, name)->isActive())
+            running << QLatin1String(name);
+    }
+    return running;
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestTools : public QObject {
+    Q_OBJECT
+private slots:
+    void encoderListsHoldTheirItems() {
+        Encoder e;
+        const auto items = [&](const char *name) {
+            QStringList texts;
+            auto *box = control<QComboBox>(e.form, name);
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+            return texts;
+        };
+        QCOMPARE(items("KhZ"),
+                 QStringList({"kHz (Riff) - Rec'd!", "32,000 kHz", "44,100 kHz", "48,000 kHz"}));
+        QCOMPARE(items("kbps"), QStringList({"KBps", "32 kbps", "48 kbps", "96 kbps", "112 kbps",
+                                             "128 kbps", "160 kbps", "192 kbps"}));
+        QCOMPARE(control<QComboBox>(e.form, "KhZ")->currentIndex(), 0);
+        QCOMPARE(control<QComboBox>(e.form, "kbps")->currentIndex(), 0);
+        QVERIFY(e.form.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(e.form.window()->size(), QSize(431, 125));
+    }
+
+    void encoderBeginCallOrder_data() {
+        QTest::addColumn<int>("khz");
+        QTest::addColumn<int>("kbps");
+        QTest::addColumn<bool>("downsample");
+        QTest::addColumn<bool>("downmix");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<int>("kbpsAfter");
+        QTest::newRow("riff, KBps") << 0 << 0 << false << false
+                                    << QStringList({"Downsample(false)", "Downmix(false)",
+                                                    "OutSampleRate(0)", "OutBitrate(128000)"})
+                                    << 5;
+        QTest::newRow("44100, KBps") << 2 << 0 << false << false
+                                     << QStringList({"Downsample(false)", "Downmix(false)",
+                                                     "OutSampleRate(44100)", "OutBitrate(128000)"})
+                                     << 5;
+        QTest::newRow("32000, 32 kbps, both flags")
+            << 1 << 1 << true << true
+            << QStringList({"Downsample(true)", "Downmix(true)", "OutSampleRate(32000)",
+                            "OutBitrate(32000)"})
+            << 1;
+        QTest::newRow("48000, 192 kbps, downmix")
+            << 3 << 7 << false << true
+            << QStringList({"Downsample(false)", "Downmix(true)", "OutSampleRate(48000)",
+                            "OutBitrate(192000)"})
+            << 7;
+        QTest::newRow("riff, 48 kbps, downsample")
+            << 0 << 2 << true << false
+            << QStringList(
+                   {"Downsample(true)", "Downmix(false)", "OutSampleRate(0)", "OutBitrate(48000)"})
+            << 2;
+        QTest::newRow("riff, 96") << 0 << 3 << false << false
+                                  << QStringList({"Downsample(false)", "Downmix(false)",
+                                                  "OutSampleRate(0)", "OutBitrate(96000)"})
+                                  << 3;
+        QTest::newRow("riff, 112") << 0 << 4 << false << false
+                                   << QStringList({"Downsample(false)", "Downmix(false)",
+                                                   "OutSampleRate(0)", "OutBitrate(112000)"})
+                                   << 4;
+        QTest::newRow("riff, 160") << 0 << 6 << false << false
+                                   << QStringList({"Downsample(false)", "Downmix(false)",
+                                                   "OutSampleRate(0)", "OutBitrate(160000)"})
+                                   << 6;
+    }
+
+    void encoderBeginCallOrder() {
+        QFETCH(int, khz);
+        QFETCH(int, kbps);
+        QFETCH(bool, downsample);
+        QFETCH(bool, downmix);
+        QFETCH(QStringList, settings);
+        QFETCH(int, kbpsAfter);
+        Encoder e;
+        e.form.InputPath = QStringLiteral("/music/in.wav");
+        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.Show();
+        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(khz);
+        control<QComboBox>(e.form, "kbps")->setCurrentIndex(kbps);
+        control<QCheckBox>(e.form, "dwnSample")->setChecked(downsample);
+        control<QCheckBox>(e.form, "dwnMix")->setChecked(downmix);
+        QVERIFY(e.log.isEmpty());
+
+        click(control(e.form, "Begin1"));
+        QStringList expected = {"OpenFiles(/music/in.wav,/music/out.mp3)"};
+        expected << settings << "Encode";
+        QCOMPARE(e.log, expected);
+        QCOMPARE(control<QComboBox>(e.form, "kbps")->currentIndex(), kbpsAfter);
+    }
+
+    // The engine keeps the last rate written: the first rate item asks for the input's
+    // rate again after a job at a chosen rate.
+    void encoderRiffAfterChosenRate() {
+        Encoder e;
+        e.form.InputPath = QStringLiteral("/music/in.wav");
+        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.Show();
+        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(3);
+        click(control(e.form, "Begin1"));
+        emit e.engine->EncodeEnded();
+        e.log.clear();
+        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(0);
+        click(control(e.form, "Begin1"));
+        QVERIFY(e.log.contains(QStringLiteral("OutSampleRate(0)")));
+    }
+
+    // The press starts the light and freezes the flash on the picture it shows; the
+    // release puts that picture back.
+    void encoderBeginPressAndRelease() {
+        Encoder e;
+        e.form.InputPath = QStringLiteral("/music/in.wav");
+        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.Show();
+        timer(e.form, "Timer3")->start();
+        e.form.Timer3_Timer();
+        QCOMPARE(shownOf(e.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin2"}));
+        QCOMPARE(runningOf(e.form), QStringList({"Timer4"}));
+
+        press(control(e.form, "Begin2"));
+        QCOMPARE(shownOf(e.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin3"}));
+        QCOMPARE(runningOf(e.form), QStringList({"Timer1"}));
+        release(control(e.form, "Begin2"));
+        QCOMPARE(shownOf(e.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin2"}));
+        QCOMPARE(runningOf(e.form), QStringList({"Timer1"}));
+        QCOMPARE(e.log.last(), QStringLiteral("Encode"));
+    }
+
+    void encoderPercentage_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1 of 3") << 1 << 3 << "33";
+        QTest::newRow("2 of 3") << 2 << 3 << "67";
+        QTest::newRow("12.5 to even 12") << 1 << 8 << "12";
+        QTest::newRow("37.5 to even 38") << 3 << 8 << "38";
+        QTest::newRow("62.5 to even 62") << 5 << 8 << "62";
+        QTest::newRow("0.5 to even 0") << 1 << 200 << "0";
+        QTest::newRow("1.5 to even 2") << 3 << 200 << "2";
+        QTest::newRow("start") << 0 << 500 << "0";
+        QTest::newRow("whole") << 500 << 500 << "100";
+        QTest::newRow("past the estimate") << 1013 << 1000 << "101";
+        QTest::newRow("no total keeps the box") << 5 << 0 << "000";
+    }
+
+    void encoderPercentage() {
+        QFETCH(int, count);
+        QFETCH(int, total);
+        QFETCH(QString, shown);
+        Encoder e;
+        e.form.window();
+        e.engine->frameCount = total;
+        emit e.engine->FrameEncoded(count);
+        QCOMPARE(e.percent(), shown);
+    }
+
+    // After the end the light holds its colour and the box "100" until the next job's
+    // first progress.
+    void encoderEndAndSecondJob() {
+        Encoder e;
+        e.form.InputPath = QStringLiteral("/music/in.wav");
+        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.Show();
+        click(control(e.form, "Begin1"));
+        e.form.Timer1_Timer();
+        QCOMPARE(shownOf(e.form, {"red2", "green"}), QStringList({"green"}));
+        e.engine->frameCount = 40;
+        emit e.engine->FrameEncoded(10);
+        QCOMPARE(e.percent(), QStringLiteral("25"));
+        emit e.engine->EncodeEnded();
+        QCOMPARE(e.percent(), QStringLiteral("100"));
+        QVERIFY(runningOf(e.form).isEmpty());
+        QCOMPARE(shownOf(e.form, {"red2", "green"}), QStringList({"green"}));
+
+        click(control(e.form, "Begin1"));
+        QCOMPARE(e.percent(), QStringLiteral("100"));
+        QCOMPARE(runningOf(e.form), QStringList({"Timer1"}));
+        emit e.engine->FrameEncoded(2);
+        QCOMPARE(e.percent(), QStringLiteral("5"));
+    }
+
+    // Each tick swaps its two pictures, starts its partner and stops itself.
+    void flashersAlternate_data() {
+        QTest::addColumn<bool>("decoder");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("pictureA");
+        QTest::addColumn<QString>("pictureB");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("encoder light") << false << "Timer1"
+                                       << "Timer2"
+                                       << "red2"
+                                       << "green" << 500;
+        QTest::newRow("encoder flash") << false << "Timer3"
+                                       << "Timer4"
+                                       << "Begin1"
+                                       << "Begin2" << 500;
+        QTest::newRow("decoder flash") << true << "Timer1"
+                                       << "Timer2"
+                                       << "Begin1"
+                                       << "Begin2" << 450;
+        QTest::newRow("decoder light") << true << "Timer3"
+                                       << "Timer4"
+                                       << "red2"
+                                       << "green" << 500;
+    }
+
+    void flashersAlternate() {
+        QFETCH(bool, decoder);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, pictureA);
+        QFETCH(QString, pictureB);
+        QFETCH(int, interval);
+        Encoder e;
+        Decoder d;
+        Form &form = decoder ? static_cast<Form &>(d.form) : e.form;
+        const auto tick = [&](const QString &name) {
+            const int n = name.back().digitValue();
+            if (decoder) {
+                void (frmDecoder::*ticks[])() = {
+                    &frmDecoder::Timer1_Timer, &frmDecoder::Timer2_Timer, &frmDecoder::Timer3_Timer,
+                    &frmDecoder::Timer4_Timer};
+                (d.form.*ticks[n - 1])();
+            } else {
+                void (frmEncoder::*ticks[])() = {
+                    &frmEncoder::Timer1_Timer, &frmEncoder::Timer2_Timer, &frmEncoder::Timer3_Timer,
+                    &frmEncoder::Timer4_Timer};
+                (e.form.*ticks[n - 1])();
+            }
+        };
+        const QStringList pair = {pictureA, pictureB};
+        QCOMPARE(timer(form, first.toLatin1().constData())->interval(), interval);
+        QCOMPARE(timer(form, second.toLatin1().constData())->interval(), interval);
+        QCOMPARE(shownOf(form, pair), QStringList({pictureA}));
+        QVERIFY(runningOf(form).isEmpty());
+        for (int round = 0; round < 2; ++round) {
+            tick(first);
+            QCOMPARE(shownOf(form, pair), QStringList({pictureB}));
+            QCOMPARE(runningOf(form), QStringList({second}));
+            tick(second);
+            QCOMPARE(shownOf(form, pair), QStringList({pictureA}));
+            QCOMPARE(runningOf(form), QStringList({first}));
+        }
+    }
+
+    // The input dialog starts from the last name either choice returned; the output
+    // dialog starts empty, asks before replacing, and a good choice starts the flash.
+    void encoderFileChoices() {
+        Encoder e;
+        Dialogs dialogs;
+        e.form.Show();
+        dialogs.answers = {"/music/out.mp3", "/music/in.wav", "", ""};
+        click(control(e.form, "OutMp3"));
+        QCOMPARE(e.form.OutputPath, QStringLiteral("/music/out.mp3"));
+        QCOMPARE(control<QLabel>(e.form, "lblOut")->text(), QStringLiteral("/music/out.mp3"));
+        QCOMPARE(runningOf(e.form), QStringList({"Timer3"}));
+        click(control(e.form, "InWav"));
+        QCOMPARE(e.form.InputPath, QStringLiteral("/music/in.wav"));
+        QCOMPARE(control<QLabel>(e.form, "LblIN")->text(), QStringLiteral("/music/in.wav"));
+
+        // Cancelled output: the path empties, the flash already running goes on.
+        click(control(e.form, "OutMp3"));
+        QCOMPARE(e.form.OutputPath, QString());
+        QCOMPARE(control<QLabel>(e.form, "lblOut")->text(), QString());
+        QCOMPARE(runningOf(e.form), QStringList({"Timer3"}));
+        // Cancelled input: the dialog's name from before the output choice cleared it.
+        click(control(e.form, "InWav"));
+        QCOMPARE(e.form.InputPath, QString());
+
+        QCOMPARE(dialogs.seen, QStringList({"save|MP3 Files|*.mp3|ALL Files|*.*|",
+                                            "open|WAV Files|*.WAV|ALL Files|*.*|/music/out.mp3",
+                                            "save|MP3 Files|*.mp3|ALL Files|*.*|",
+                                            "open|WAV Files|*.WAV|ALL Files|*.*|"}));
+        QVERIFY(e.log.isEmpty());
+    }
+
+    void encoderReopensInDesignedStateKeepingPaths() {
+        Encoder e;
+        Dialogs dialogs;
+        e.form.Show();
+        dialogs.answers = {"/music/in.wav", "/music/out.mp3"};
+        click(control(e.form, "InWav"));
+        click(control(e.form, "OutMp3"));
+        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(2);
+        control<QComboBox>(e.form, "kbps")->setCurrentIndex(6);
+        control<QCheckBox>(e.form, "dwnMix")->setChecked(true);
+        click(control(e.form, "Begin1"));
+        e.form.Timer1_Timer();
+        e.engine->frameCount = 10;
+        emit e.engine->FrameEncoded(5);
+        QPointer<FakeMp3Enc> first = e.engine;
+
+        e.form.Unload();
+        QVERIFY(!e.form.isLoaded());
+        flushDeletes();
+        QVERIFY(first.isNull());
+
+        e.form.Show();
+        QCOMPARE(e.made, 2);
+        QCOMPARE(control<QLabel>(e.form, "LblIN")->text(), QStringLiteral("Input Path..."));
+        QCOMPARE(control<QLabel>(e.form, "lblOut")->text(), QStringLiteral("Output Path..."));
+        QCOMPARE(e.percent(), QStringLiteral("000"));
+        QCOMPARE(control<QComboBox>(e.form, "KhZ")->currentIndex(), 0);
+        QCOMPARE(control<QComboBox>(e.form, "kbps")->currentIndex(), 0);
+        QVERIFY(!control<QCheckBox>(e.form, "dwnMix")->isChecked());
+        QCOMPARE(shownOf(e.form, {"red2", "green", "Begin1", "Begin2", "Begin3"}),
+                 QStringList({"red2", "Begin1"}));
+        QVERIFY(runningOf(e.form).isEmpty());
+
+        e.log.clear();
+        click(control(e.form, "Begin1"));
+        QCOMPARE(e.log.first(), QStringLiteral("OpenFiles(/music/in.wav,/music/out.mp3)"));
+    }
+
+    void encoderRefusesJobsWithoutTwoDistinctPaths_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("message");
+        const QString missing = ToolControls::missingPathsMessage();
+        QTest::newRow("nothing chosen") << ""
+                                        << "" << missing;
+        QTest::newRow("no input") << ""
+                                  << "/music/out.mp3" << missing;
+        QTest::newRow("no output") << "/music/in.wav"
+                                   << "" << missing;
+        QTest::newRow("same file") << "/music/a.wav"
+                                   << "/music/a.wav" << ToolControls::sameFileMessage();
+        QTest::newRow("same file, other spelling")
+            << "/music/a.wav"
+            << "/music/../music/./a.wav" << ToolControls::sameFileMessage();
+    }
+
+    void encoderRefusesJobsWithoutTwoDistinctPaths() {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(QString, message);
+        Encoder e;
+        Messages messages;
+        e.form.InputPath = input;
+        e.form.OutputPath = output;
+        e.form.Show();
+        click(control(e.form, "Begin1"));
+        QCOMPARE(messages.shown, QStringList({message}));
+        QVERIFY(e.log.isEmpty());
+        QVERIFY(runningOf(e.form).isEmpty());
+        QCOMPARE(shownOf(e.form, {"red2", "Begin1", "Begin3"}), QStringList({"red2", "Begin1"}));
+    }
+
+    void sameFileSeesThroughLinks() {
+        TestEnvironment here;
+        const QString root = here.path();
+        QDir(root).mkpath(QStringLiteral("real"));
+        QVERIFY(QFile::link(root + "/real", root + "/alias"));
+        QFile wav(root + "/real/a.wav");
+        QVERIFY(wav.open(QIODevice::WriteOnly));
+        wav.close();
+        QVERIFY(ToolControls::sameFile(root + "/real/a.wav", root + "/alias/a.wav"));
+        QVERIFY(ToolControls::sameFile(root + "/real/new.mp3", root + "/alias/new.mp3"));
+        QVERIFY(!ToolControls::sameFile(root + "/real/a.wav", root + "/real/a.mp3"));
+    }
+
+    // A refusal while a job runs leaves the running job's light alone.
+    void encoderRefusalDuringJobKeepsLight() {
+        Encoder e;
+        Messages messages;
+        e.form.InputPath = QStringLiteral("/music/in.wav");
+        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.Show();
+        click(control(e.form, "Begin1"));
+        e.form.OutputPath.clear();
+        click(control(e.form, "Begin1"));
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(runningOf(e.form), QStringList({"Timer1"}));
+    }
+
+    void encoderFailureShowsEngineMessage() {
+        Encoder e;
+        Messages messages;
+        e.form.InputPath = QStringLiteral("/music/in.wav");
+        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.Show();
+        click(control(e.form, "Begin1"));
+        e.engine->frameCount = 100;
+        emit e.engine->FrameEncoded(40);
+        emit e.engine->Error(QStringLiteral("Cannot read \"/music/in.wav\"."));
+        QCOMPARE(messages.shown, QStringList({"Cannot read \"/music/in.wav\"."}));
+        QCOMPARE(e.percent(), QStringLiteral("40"));
+        QVERIFY(runningOf(e.form).isEmpty());
+    }
+
+    void decoderBeginCallOrder() {
+        Decoder d;
+        d.form.InputPath = QStringLiteral("/music/in.mp3");
+        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        d.form.Show();
+        timer(d.form, "Timer1")->start();
+        press(control(d.form, "Begin1"));
+        QCOMPARE(runningOf(d.form), QStringList({"Timer3"}));
+        QCOMPARE(shownOf(d.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin3"}));
+        QVERIFY(d.log.isEmpty());
+        release(control(d.form, "Begin1"));
+        QCOMPARE(d.log, QStringList({"OpenFile(/music/in.mp3,/music/out.wav)", "Play"}));
+        QCOMPARE(shownOf(d.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin1"}));
+        QCOMPARE(runningOf(d.form), QStringList({"Timer3"}));
+        QVERIFY(d.form.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    void decoderFrameBoxKeepsThreeCharacters_data() {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0") << 0 << "0";
+        QTest::newRow("7") << 7 << "7";
+        QTest::newRow("999") << 999 << "999";
+        QTest::newRow("1000") << 1000 << "100";
+        QTest::newRow("1234") << 1234 << "123";
+        QTest::newRow("98765") << 98765 << "987";
+    }
+
+    void decoderFrameBoxKeepsThreeCharacters() {
+        QFETCH(int, frame);
+        QFETCH(QString, shown);
+        Decoder d;
+        d.form.window();
+        emit d.engine->FramePlayed(frame);
+        QCOMPARE(d.box(), shown);
+    }
+
+    void decoderEndKeepsLightAndBox() {
+        Decoder d;
+        d.form.InputPath = QStringLiteral("/music/in.mp3");
+        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        d.form.Show();
+        click(control(d.form, "Begin1"));
+        d.form.Timer3_Timer();
+        emit d.engine->FramePlayed(4321);
+        emit d.engine->PlayEnded();
+        QVERIFY(runningOf(d.form).isEmpty());
+        QCOMPARE(shownOf(d.form, {"red2", "green"}), QStringList({"green"}));
+        QCOMPARE(d.box(), QStringLiteral("432"));
+        click(control(d.form, "Begin1"));
+        QCOMPARE(d.box(), QStringLiteral("432"));
+    }
+
+    void decoderFileChoices() {
+        Decoder d;
+        Dialogs dialogs;
+        d.form.Show();
+        dialogs.answers = {"/music/in.mp3", "/music/out.wav", ""};
+        click(control(d.form, "InMp3"));
+        click(control(d.form, "OutWav"));
+        QCOMPARE(d.form.InputPath, QStringLiteral("/music/in.mp3"));
+        QCOMPARE(d.form.OutputPath, QStringLiteral("/music/out.wav"));
+        QCOMPARE(control<QLabel>(d.form, "LblOut")->text(), QStringLiteral("/music/out.wav"));
+        QCOMPARE(runningOf(d.form), QStringList({"Timer1"}));
+        click(control(d.form, "OutWav"));
+        QCOMPARE(d.form.OutputPath, QString());
+        QCOMPARE(runningOf(d.form), QStringList({"Timer1"}));
+        QCOMPARE(dialogs.seen, QStringList({"open|MP3 Files|*.mp3|ALL Files|*.*|",
+                                            "save|WAV Files|*.wav|ALL Files|*.*|",
+                                            "save|WAV Files|*.wav|ALL Files|*.*|"}));
+    }
+
+    // Without an output the engine's OpenFile would play the input aloud.
+    void decoderRefusesJobsWithoutTwoDistinctPaths() {
+        Decoder d;
+        Messages messages;
+        d.form.InputPath = QStringLiteral("/music/in.mp3");
+        d.form.Show();
+        click(control(d.form, "Begin1"));
+        d.form.OutputPath = QStringLiteral("/music/in.mp3");
+        click(control(d.form, "Begin1"));
+        QCOMPARE(messages.shown, QStringList({ToolControls::missingPathsMessage(),
+                                              ToolControls::sameFileMessage()}));
+        QVERIFY(d.log.isEmpty());
+        QVERIFY(runningOf(d.form).isEmpty());
+    }
+
+    void decoderFailureShowsEngineMessage() {
+        Decoder d;
+        Messages messages;
+        d.form.InputPath = QStringLiteral("/music/in.mp3");
+        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        d.form.Show();
+        click(control(d.form, "Begin1"));
+        emit d.engine->Error(QStringLiteral("Not an MP3 file."));
+        QCOMPARE(messages.shown, QStringList({"Not an MP3 file."}));
+        QVERIFY(runningOf(d.form).isEmpty());
+    }
+
+    void decoderReopensInDesignedStateKeepingPaths() {
+        Decoder d;
+        d.form.InputPath = QStringLiteral("/music/in.mp3");
+        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        d.form.Show();
+        click(control(d.form, "Begin1"));
+        emit d.engine->FramePlayed(55);
+        control<QLabel>(d.form, "LblIN")->setText(QStringLiteral("changed"));
+        QPointer<FakeMp3Play> first = d.engine;
+        d.form.Unload();
+        flushDeletes();
+        QVERIFY(first.isNull());
+
+        d.form.Show();
+        QCOMPARE(d.made, 2);
+        QCOMPARE(control<QLabel>(d.form, "LblIN")->text(), QStringLiteral("Input Path..."));
+        QCOMPARE(control<QLabel>(d.form, "LblOut")->text(), QStringLiteral("Output Path"));
+        QCOMPARE(d.box(), QStringLiteral("000"));
+        QVERIFY(runningOf(d.form).isEmpty());
+        d.log.clear();
+        click(control(d.form, "Begin1"));
+        QCOMPARE(d.log, QStringList({"OpenFile(/music/in.mp3,/music/out.wav)", "Play"}));
+    }
+
+    void surfaceRightButtonPopsFileMenu() {
+        Encoder e;
+        Decoder d;
+        QStringList popups;
+        e.form.setFileMenuPopup([&](QPoint) { popups << "enc file"; });
+        e.form.setToolsMenuPopup([&](QPoint) { popups << "enc tools"; });
+        d.form.setFileMenuPopup([&](QPoint) { popups << "dec file"; });
+        d.form.setToolsMenuPopup([&](QPoint) { popups << "dec tools"; });
+        e.form.Show();
+        d.form.Show();
+        press(control(e.form, "pathbar3"), Qt::RightButton);
+        press(control(e.form, "PercentSign"), Qt::RightButton);
+        press(control(d.form, "Image2"), Qt::RightButton);
+        click(control(e.form, "Tools"));
+        click(control(d.form, "Tools"));
+        QCOMPARE(popups,
+                 QStringList({"enc file", "enc file", "dec file", "enc tools", "dec tools"}));
+        QCOMPARE(shownOf(d.form, {"Tools", "toolsel"}), QStringList({"Tools"}));
+    }
+
+    void tagsNoFileRules_data() {
+        QTest::addColumn<short>("version");
+        QTest::addColumn<short>("layer");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("bitrate");
+        QTest::addColumn<int>("length");
+        // Version, Label1 (mode), Label6 (layer), Label7 (rate), Label8 (bit rate), Label4.
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a file") << short(1) << short(3) << 44 << 128 << 215
+                                << QStringList(
+                                       {"1", "1", "MPEG Layer 3 Audio", "44", "128", "215"});
+        QTest::newRow("layer 2") << short(2) << short(2) << 22 << 64 << 1
+                                 << QStringList({"2", "1", "MPEG Layer 2 Audio", "22", "64", "1"});
+        QTest::newRow("layer -1 alone")
+            << short(1) << short(-1) << 44 << 128 << 215
+            << QStringList({"1", "1", "MPEG Layer -1 Audio", "44", "128", "215"});
+        QTest::newRow("rate -1 alone")
+            << short(1) << short(3) << -1 << 128 << 215
+            << QStringList({"No File", "No File", "No File", "No file", "No File", "215"});
+        QTest::newRow("version -1 alone")
+            << short(-1) << short(3) << 44 << 128 << 215
+            << QStringList({"No File", "No File", "No File", "No file", "No File", "215"});
+        QTest::newRow("bit rate -1 alone")
+            << short(1) << short(3) << 44 << -1 << 215
+            << QStringList({"No File", "No File", "No File", "No file", "No File", "215"});
+        QTest::newRow("length 0 alone")
+            << short(1) << short(3) << 44 << 128 << 0
+            << QStringList({"1", "1", "MPEG Layer 3 Audio", "44", "128", "No File"});
+        QTest::newRow("nothing open")
+            << short(-1) << short(-1) << -1 << -1 << 0
+            << QStringList({"No File", "No File", "No File", "No file", "No File", "No File"});
+    }
+
+    void tagsNoFileRules() {
+        QFETCH(short, version);
+        QFETCH(short, layer);
+        QFETCH(int, rate);
+        QFETCH(int, bitrate);
+        QFETCH(int, length);
+        QFETCH(QStringList, shown);
+        QStringList log;
+        FakeMp3Play engine(&log);
+        engine.mpegVersion = version;
+        engine.mpegMode = 1;
+        engine.layer = layer;
+        engine.sampleRate = rate;
+        engine.bitrate = bitrate;
+        engine.totalLength = length;
+        engine.original = true;
+        engine.crc = false;
+        engine.copyrighted = true;
+        frmTags tags;
+        tags.setPlayerEngine(&engine);
+        QStringList texts;
+        for (const char *name : {"Version", "Label1", "Label6", "Label7", "Label8", "Label4"})
+            texts << control<QLabel>(tags, name)->text();
+        QCOMPARE(texts, shown);
+        QCOMPARE(control<QLabel>(tags, "Label3")->text(), QStringLiteral("Yes"));
+        QCOMPARE(control<QLabel>(tags, "Label5")->text(), QStringLiteral("No"));
+        QCOMPARE(control<QLabel>(tags, "Label2")->text(), QStringLiteral("Yes"));
+    }
+
+    void tagsFieldsYearsAndReadOrder_data() {
+        QTest::addColumn<short>("year");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("yearShown");
+        QTest::addColumn<QString>("commentShown");
+        QTest::newRow("1999, comment") << short(1999) << "Live take"
+                                       << "1999"
+                                       << "Live take";
+        QTest::newRow("no year, no comment") << short(0) << ""
+                                             << ""
+                                             << "Artist A";
+        QTest::newRow("negative year") << short(-5) << ""
+                                       << "-5"
+                                       << "Artist A";
+    }
+
+    void tagsFieldsYearsAndReadOrder() {
+        QFETCH(short, year);
+        QFETCH(QString, comment);
+        QFETCH(QString, yearShown);
+        QFETCH(QString, commentShown);
+        QStringList log;
+        FakeMp3Play engine(&log);
+        engine.title = QStringLiteral("Song B");
+        engine.album = QStringLiteral("Album C");
+        engine.artist = QStringLiteral("Artist A");
+        engine.comment = comment;
+        engine.year = year;
+        engine.genre = 17;
+        frmTags tags;
+        tags.setPlayerEngine(&engine);
+        tags.Show();
+        QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("Song B"));
+        QCOMPARE(control<QLineEdit>(tags, "Album")->text(), QStringLiteral("Album C"));
+        QCOMPARE(control<QLineEdit>(tags, "Artist")->text(), QStringLiteral("Artist A"));
+        QCOMPARE(control<QLineEdit>(tags, "Genre")->text(), QStringLiteral("Rock"));
+        QCOMPARE(control<QLineEdit>(tags, "Year")->text(), yearShown);
+        QCOMPARE(control<QPlainTextEdit>(tags, "comments")->toPlainText(), commentShown);
+        QCOMPARE(log, QStringList({"TagTitle", "TagYear", "TagAlbum", "TagArtist", "TagComment",
+                                   "TagGenre", "GenreName(17)", "MpegMode", "MpegVersion",
+                                   "IsCopyrighted", "IsOriginal", "TotalLength", "HasCrc", "Layer",
+                                   "SampleRate", "Bitrate"}));
+        QCOMPARE(tags.window()->windowTitle(), QStringLiteral("Display File Properties"));
+        QVERIFY(tags.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // The player's path write creates the window hidden; while it exists only Path
+    // changes; after a close the next show reads the engine again.
+    void tagsPathWriteAndRefill() {
+        QStringList log;
+        FakeMp3Play engine(&log);
+        engine.title = QStringLiteral("First");
+        frmTags tags;
+        tags.setPlayerEngine(&engine);
+        tags.Path()->setText(QStringLiteral("/music/first.mp3"));
+        QVERIFY(tags.isLoaded());
+        QVERIFY(!tags.window()->isVisible());
+        QVERIFY(tags.Path()->isReadOnly());
+
+        engine.title = QStringLiteral("Second");
+        log.clear();
+        tags.Path()->setText(QStringLiteral("/music/second.mp3"));
+        tags.Show();
+        QVERIFY(log.isEmpty());
+        QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("First"));
+        QCOMPARE(tags.Path()->text(), QStringLiteral("/music/second.mp3"));
+
+        QVERIFY(tags.window()->close());
+        QVERIFY(!tags.isLoaded());
+        tags.Show();
+        QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("Second"));
+        QCOMPARE(tags.Path()->text(), QString());
+    }
+};
+
+JORVANE_TEST_MAIN(TestTools)
+#include "test_tools.moc"
