@@ -14,7 +14,6 @@
 #include "tools/frmEncoder.h"
 #include "tools/frmTags.h"
 #include "update/OnlineUpdates.h"
-#include <QLineEdit>
 
 #include <QLineEdit>
 

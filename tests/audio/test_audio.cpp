@@ -1,4 +1,3 @@
-#include "ScriptedMp3Play.h"
 
 #include "app/Jorvane.h"
 #include "app/PeakVolBox.h"
@@ -8,6 +7,7 @@
 #include "platform/Mixer.h"
 #include "platform/SkinPicture.h"
 #include "settings/frmPref.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -18,24 +18,18 @@
 #include <vector>
 
 // The volume buttons and steps with their segment bar, and the level meter from the mixer
-// lookup to the figures on screen. The engine is scripted; the meter reads the real mixer
+// lookup to the figures on screen. The engine is a recording fake; the meter reads the real mixer
 // layer, fed by a peak tap the test fills.
-class TestAudio : public QObject {
+class TestAudio : public QObject, ProgramFixture {
     Q_OBJECT
 
-    QStringList log;
-    ScriptedMp3Play *engine = nullptr;
-    std::unique_ptr<Jorvane> app;
     std::optional<PeakTap> tap;
 
     frmPlayer *player() { return app->player(); }
 
     // A complete start-up; the peak meter is found when a tap exists at that time.
     void start() {
-        app.reset();
-        auto scripted = std::make_unique<ScriptedMp3Play>(&log);
-        engine = scripted.get();
-        app = std::make_unique<Jorvane>(std::move(scripted), QString());
+        makeProgram(QString());
         app->start();
         log.clear();
     }
@@ -167,7 +161,7 @@ private slots:
         QFETCH(int, levelValue);
 
         engine->volumeLeft = engine->volumeRight = engineLevel;
-        engine->keepVolume = keep;
+        engine->keepsVolume = keep;
         player()->Text10()->setText(text10);
         player()->Text11()->setText(text10);
         setBar(barBefore);

@@ -1,5 +1,7 @@
 #include "tests/support/FakeMp3Play.h"
 
+#include <algorithm>
+
 FakeMp3Play::FakeMp3Play(QStringList *log) : m_log(log) {}
 
 short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
@@ -35,6 +37,10 @@ short FakeMp3Play::Seek(int frame) {
 
 short FakeMp3Play::SetVolume(short left, short right) {
     note(QStringLiteral("SetVolume(%1,%2)").arg(left).arg(right));
+    if (!keepsVolume) {
+        volumeLeft = std::clamp<short>(left, 0, 100);
+        volumeRight = std::clamp<short>(right, 0, 100);
+    }
     return 0;
 }
 
@@ -45,7 +51,7 @@ short FakeMp3Play::State() const {
 
 bool FakeMp3Play::HasTag() const {
     noteRead(QStringLiteral("HasTag"));
-    return !title.isEmpty();
+    return tagged || !title.isEmpty();
 }
 
 QString FakeMp3Play::TagArtist() const {

@@ -19,8 +19,8 @@ public:
     short Stop() override;
     short Seek(int frame) override;
     short SetVolume(short left, short right) override;
-    short VolumeLeft() const override { return 100; }
-    short VolumeRight() const override { return 100; }
+    short VolumeLeft() const override { return volumeLeft; }
+    short VolumeRight() const override { return volumeRight; }
     int TotalFrames() const override { return totalFrames; }
     float FrameMs() const override { return frameMs; }
     short State() const override;
@@ -34,7 +34,7 @@ public:
     short TagGenre() const override;
     QString GenreName(short &genre) const override;
 
-    short Channels() const override { return 0; }
+    short Channels() const override { return channels; }
     int SampleRate() const override;
     int Bitrate() const override;
     int TotalLength() const override;
@@ -52,6 +52,13 @@ public:
     short stateAfterIdlePause = 2;
     int totalFrames = 9000;
     float frameMs = 26.122449f;
+    // The volume keeps to 0..100 as the real engine's does; an engine that keeps its
+    // volume refuses every level it is given.
+    short volumeLeft = 100, volumeRight = 100;
+    bool keepsVolume = false;
+    // A file has a tag when it has a title, or when tagged says so.
+    bool tagged = false;
+    short channels = 0;
     QString artist, title, album, comment;
     short year = 0;
     short genre = -1;

@@ -1,10 +1,9 @@
-#include "tests/audio/ScriptedMp3Play.h"
-
 #include "app/Jorvane.h"
 #include "app/frmPlayer.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "settings/frmPref.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -28,22 +27,14 @@ void setTextColor(QWidget *w, const QColor &color) {
 } // namespace
 
 // The title line: composition from the tag or the file name, the marquee, the glow, and
-// the stream indicators, driven through the player's handlers with a scripted engine.
-class TestTitle : public QObject {
+// the stream indicators, driven through the player's handlers with a recording engine.
+class TestTitle : public QObject, ProgramFixture {
     Q_OBJECT
-
-    QStringList log;
-    ScriptedMp3Play *engine = nullptr;
-    std::unique_ptr<Jorvane> app;
 
     frmPlayer *player() { return app->player(); }
 
     void start() {
-        app.reset();
-        log.clear();
-        auto scripted = std::make_unique<ScriptedMp3Play>(&log);
-        engine = scripted.get();
-        app = std::make_unique<Jorvane>(std::move(scripted), QString());
+        makeProgram(QString());
         app->start();
     }
 
@@ -83,7 +74,7 @@ private slots:
             << music + "file.mp3"
             << blanks(27) + QStringLiteral("Sigur Rós · Кино  --  東京事変 𠮷") + blanks(13);
         QTest::newRow("no tag") << false << "ignored"
-                                << "ignored" << music + "Song One.mp3"
+                                << "" << music + "Song One.mp3"
                                 << blanks(42) + "Song One.mp3" + blanks(30);
         QTest::newRow("no tag, no folder") << false << ""
                                            << ""
@@ -110,7 +101,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        engine->hasTag = hasTag;
+        engine->tagged = hasTag;
         engine->artist = artist;
         engine->title = title;
 
@@ -159,7 +150,7 @@ private slots:
 
     // A title no longer than the line's 141 characters comes round whole.
     void marqueeComesRound() {
-        engine->hasTag = true;
+        engine->tagged = true;
         engine->artist = QStringLiteral("Кино");
         engine->title = QStringLiteral("Группа крови");
         openAndPlay(QStringLiteral("/music/x.mp3"));
@@ -252,7 +243,7 @@ private slots:
 
     // Tag texts are shown as text, never as markup.
     void titleIsPlainText() {
-        engine->hasTag = true;
+        engine->tagged = true;
         engine->artist = QStringLiteral("<b>Bold</b>");
         openAndPlay(QStringLiteral("/music/x.mp3"));
         QCOMPARE(player()->Label5()->textFormat(), Qt::PlainText);
