@@ -76,29 +76,13 @@ void frmPlayer::ThumbStart() {
 }
 
 void frmPlayer::Picture11_MouseDown(double x) {
-    if (SlideFlag)
-        return;
-    IX = x;
-    FX = Picture10()->thumbLeft();
-    TX = TwipsPerPixel;
-    SlideFlag = true;
+    m_thumbDrag.press(x, Picture10());
 }
 
 void frmPlayer::Picture11_MouseMove(double x) {
-    if (!SlideFlag)
-        return;
-    Pos = FX + (x - IX) / TX;
-    const int last = Mp3Play1()->TotalFrames() / 10;
-    if (Pos < 0)
-        Pos = 0;
-    if (Pos > last)
-        Pos = last;
-    FX = Pos;
-    Picture10()->setThumbLeft(Pos);
+    m_thumbDrag.move(x, Picture10(), Mp3Play1()->TotalFrames());
 }
 
 void frmPlayer::Picture11_MouseUp() {
-    j = Picture10()->thumbLeft() * 10;
-    Mp3Play1()->Seek(static_cast<int>(std::lrint(j)));
-    SlideFlag = false;
+    Mp3Play1()->Seek(m_thumbDrag.release(Picture10()));
 }

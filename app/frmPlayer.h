@@ -4,6 +4,7 @@
 #include "platform/Form.h"
 #include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
+#include "platform/ThumbDrag.h"
 #include "settings/PreferencesTarget.h"
 
 #include <QPoint>
@@ -245,8 +246,8 @@ private:
     CommonDialog m_commonDialog1;
     QString TitleText;
     QString MarqueeText;
-    bool SlideFlag = false;
-    double IX = 0, FX = 0, TX = 0, Pos = 0, j = 0;
+    // One twip of the thumb's track stands for 10 frames.
+    ThumbDrag m_thumbDrag{10};
     HMIXER MixerHandle = 0;
     SingleInstance *m_instance = nullptr;
     MenuPopper m_menuPopper;

@@ -193,7 +193,6 @@ void frmShade::Form_Load() {
     showPlayState();
 }
 
-
 void frmShade::showPlayState() {
     player()->ShowPlayState(StatusPlay(), StatusStop());
 }
@@ -257,32 +256,15 @@ void frmShade::Timer1_Timer() {
 }
 
 void frmShade::Picture11_MouseDown(double x) {
-    if (SlideFlag)
-        return;
-    IX = x;
-    FX = Picture10()->thumbLeft();
-    TX = TwipsPerPixel;
-    SlideFlag = true;
+    m_thumbDrag.press(x, Picture10());
 }
 
 void frmShade::Picture11_MouseMove(double x) {
-    if (!SlideFlag)
-        return;
-    Pos = FX + (x - IX) / TX;
-    const int last = engine()->TotalFrames() / 30;
-    if (Pos < 0)
-        Pos = 0;
-    if (Pos > last)
-        Pos = last;
-    FX = Pos;
-    Picture10()->setThumbLeft(Pos);
+    m_thumbDrag.move(x, Picture10(), engine()->TotalFrames());
 }
 
-// One twip of the strip's thumb stands for 30 frames.
 void frmShade::Picture11_MouseUp() {
-    j = Picture10()->thumbLeft() * 30;
-    engine()->Seek(static_cast<int>(std::lrint(j)));
-    SlideFlag = false;
+    engine()->Seek(m_thumbDrag.release(Picture10()));
 }
 
 SkinPicture *frmShade::StatusPlay() {

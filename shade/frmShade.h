@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Form.h"
+#include "platform/ThumbDrag.h"
 
 #include <QPoint>
 #include <functional>
@@ -77,7 +78,7 @@ private:
     QTimer *m_timer1 = nullptr;
 
     // Drag state of the thumb, twips; it outlives the controls.
-    bool SlideFlag = false;
-    double IX = 0, FX = 0, TX = 0, Pos = 0, j = 0;
+    // One twip of the thumb's track stands for 30 frames.
+    ThumbDrag m_thumbDrag{30};
     MenuPopper m_menuPopper;
 };
