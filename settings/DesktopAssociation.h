@@ -16,9 +16,8 @@ inline constexpr const char *DesktopId = "jorvane.desktop";
 inline constexpr const char *MimeType = "audio/mpeg";
 
 // The Exec value that runs program on one file: the program's path, quoted and escaped
-// as the Desktop Entry Specification asks for an argument (quotes only when the path
-// holds a reserved character) and then for a string value, followed by the file field
-// code.
+// the way desktop entries want an argument (quotes only when the path holds a reserved
+// character) and then a string value, followed by the file field code.
 QString execValue(const QString &program);
 
 // The whole desktop entry; iconFile may be empty (no Icon key then).
