@@ -1,4 +1,5 @@
 #include "platform/Mixer.h"
+#include "audio/Module2.h"
 #include "engine/Mp3Play.h"
 #include "engine/PeakTap.h"
 #include "engine/PulseConnection.h"
@@ -27,9 +28,6 @@ private slots:
     void peakFollowsPlayback();
 
 private:
-    // FindMixerControl of the level meter, step by step.
-    static bool findMixerControl(HMIXER mixer, std::uint32_t componentType,
-                                 std::uint32_t controlType, MIXERCONTROL &control);
     static std::int32_t readPeak(HMIXER mixer, const MIXERCONTROL &control);
 
     QTemporaryDir m_dir;
@@ -37,28 +35,6 @@ private:
     // Keeps the null sink rendering in small steps, as a desktop's sound card would.
     std::unique_ptr<MonitorRecorder> m_recorder;
 };
-
-bool MixerTest::findMixerControl(HMIXER mixer, std::uint32_t componentType,
-                                 std::uint32_t controlType, MIXERCONTROL &control) {
-    MIXERLINE line;
-    line.cbStruct = 168;
-    line.dwComponentType = componentType;
-    if (mixerGetLineInfoA(mixer, &line, MIXER_GETLINEINFOF_COMPONENTTYPE) != MMSYSERR_NOERROR)
-        return false;
-    auto buffer = std::make_unique<MIXERCONTROL>();
-    MIXERLINECONTROLS controls;
-    controls.cbStruct = 24;
-    controls.dwLineID = line.dwLineID;
-    controls.dwControlType = controlType;
-    controls.cControls = 1;
-    controls.cbmxctrl = sizeof(MIXERCONTROL);
-    controls.pamxctrl = buffer.get();
-    if (mixerGetLineControlsA(mixer, &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE) !=
-        MMSYSERR_NOERROR)
-        return false;
-    control = *buffer;
-    return true;
-}
 
 std::int32_t MixerTest::readPeak(HMIXER mixer, const MIXERCONTROL &control) {
     std::int32_t value = 12345;
@@ -119,12 +95,12 @@ void MixerTest::peakMeterExistsWithAnEngine() {
 
     MIXERCONTROL control;
     control.dwControlID = 77;
-    QVERIFY(!findMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
+    QVERIFY(!FindMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
                               MIXERCONTROL_CONTROLTYPE_PEAKMETER, control));
     QCOMPARE(control.dwControlID, 77u);
 
     auto engine = std::make_unique<Mp3Play>();
-    QVERIFY(findMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
+    QVERIFY(FindMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
                              MIXERCONTROL_CONTROLTYPE_PEAKMETER, control));
     QCOMPARE(control.dwControlType, MIXERCONTROL_CONTROLTYPE_PEAKMETER);
     QCOMPARE(control.cMultipleItems, 0u);
@@ -150,8 +126,8 @@ void MixerTest::otherLinesAndControlsAreRefused() {
              MMSYSERR_INVALHANDLE);
 
     MIXERCONTROL control;
-    QVERIFY(!findMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, 0x50030001, control));
-    QVERIFY(findMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
+    QVERIFY(!FindMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, 0x50030001, control));
+    QVERIFY(FindMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
                              MIXERCONTROL_CONTROLTYPE_PEAKMETER, control));
     MIXERCONTROL wrong = control;
     wrong.dwControlID += 1;
@@ -186,7 +162,7 @@ void MixerTest::peakFollowsPlayback() {
     QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
     Mp3Play engine;
     MIXERCONTROL control;
-    QVERIFY(findMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
+    QVERIFY(FindMixerControl(mixer, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
                              MIXERCONTROL_CONTROLTYPE_PEAKMETER, control));
 
     auto loudest = [&] {
