@@ -1,6 +1,6 @@
 #include "platform/MessageBox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 
 #include <utility>
@@ -18,13 +18,20 @@ QString applicationTitle() {
     return QCoreApplication::applicationName();
 }
 
-void showMessageBox(const QString &text, const QString &title) {
+void showMessageBox(QWidget *owner, const QString &text, const QString &title) {
     const QString caption = title.isEmpty() ? applicationTitle() : title;
     if (const MessageBoxHook &hook = currentHook()) {
         hook(text, caption);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    QWidget *parent = owner ? owner->window() : nullptr;
+    if (!parent || !parent->isVisible())
+        parent = QApplication::activeWindow();
+    // A parent makes the box a transient of that window, which window managers stack
+    // above it and which Qt centres on it; stay-on-top windows need the box in their
+    // layer too.
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 
