@@ -98,6 +98,7 @@ void frmPlayer::closeEncoder() {
 void frmPlayer::closeDecoder() {
     jorvane().decoder()->Unload();
 }
+
 QWidget *frmPlayer::shownFace() {
     for (Form *face : {static_cast<Form *>(this), static_cast<Form *>(jorvane().shade())}) {
         if (face->isLoaded() && face->window()->isVisible())

@@ -66,8 +66,8 @@ void frmPlayer::Play() {
     if (path != NoFileYet && !path.isEmpty()) {
         AbstractMp3Play *engine = Mp3Play1();
         const bool opened = engine->OpenFile(path, QString()) == 0;
-        if (engine->Play() == 0 && opened)
-            m_startedByPlay = path;
+        const bool playing = engine->Play() == 0 && opened;
+        m_startedByPlay = playing ? path : QString();
     } else if (!chooseAndStop()) {
         return;
     }
@@ -189,7 +189,7 @@ void frmPlayer::UnplayableFile(const QString &path) {
     StartMarquee();
     ShowPlayState(m_statusPlay, m_statusStop);
     ShowPlayState(shade->StatusPlay(), shade->StatusStop());
-    StereoON()->setShown(false);
+    m_stereoON->setShown(false);
     m_monoON->setShown(false);
     for (SkinLabel *rate : {m_label12, m_label13})
         rate->clear();
