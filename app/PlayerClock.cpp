@@ -54,9 +54,13 @@ void frmPlayer::FramePlayed(int frame) {
     setClockText(m_label4, QString::number(shown % 60));
     setClockText(m_label3, QString::number(shown / 60));
 
+    // A thumb being dragged stays under the pointer.
     const int played = m_label2->text().toInt();
-    m_picture10->setThumbLeft(played / 10 + 10);
-    jorvane().shade()->Picture10()->setThumbLeft(played / 30 + 10);
+    if (!m_thumbDrag.dragging())
+        m_picture10->setThumbLeft(played / 10 + 10);
+    frmShade *shade = jorvane().shade();
+    if (!shade->thumbDragging())
+        shade->Picture10()->setThumbLeft(played / 30 + 10);
 }
 
 void frmPlayer::SizeSeekBars() {

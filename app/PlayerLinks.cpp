@@ -31,7 +31,7 @@ void frmPlayer::openPromoPage() {
 }
 
 void frmPlayer::showPlaylistMessage() {
-    showMessageBox(QStringLiteral("Sorry, not yet Implemented!"));
+    showMessageBox(shownFace(), QStringLiteral("Sorry, not yet Implemented!"));
 }
 
 // Title composition from the tag or the file name, into TitleText. The file name is what
@@ -71,7 +71,7 @@ void frmPlayer::StartMarquee() {
 
 // Mp3Load into the Path field of the file-properties window.
 void frmPlayer::HandPathToTags() {
-    jorvane().tags()->Path()->setText(Mp3Load()->text());
+    jorvane().tags()->setPath(Mp3Load()->text());
 }
 
 // Clears the level meter's trace in picPeakVol.
@@ -98,6 +98,15 @@ void frmPlayer::closeEncoder() {
 void frmPlayer::closeDecoder() {
     jorvane().decoder()->Unload();
 }
+
+QWidget *frmPlayer::shownFace() {
+    for (Form *face : {static_cast<Form *>(this), static_cast<Form *>(jorvane().shade())}) {
+        if (face->isLoaded() && face->window()->isVisible())
+            return face->window();
+    }
+    return nullptr;
+}
+
 void frmPlayer::showUpdate() {
-    OnlineUpdates();
+    OnlineUpdates(shownFace());
 }

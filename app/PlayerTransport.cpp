@@ -1,12 +1,14 @@
 #include "app/Jorvane.h"
 #include "app/frmPlayer.h"
 #include "engine/AbstractMp3Play.h"
+#include "platform/MessageBox.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "settings/frmPref.h"
 #include "shade/frmShade.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -48,6 +50,7 @@ bool frmPlayer::chooseAndStop() {
         return false;
     Mp3Load()->setText(m_commonDialog1.fileName());
     Mp3Play1()->Stop();
+    m_startedByPlay.clear();
     return true;
 }
 
@@ -56,10 +59,15 @@ void frmPlayer::ChooseMp3File() {
         switchOn(Timer1());
 }
 
+// Without a file Play asks for one, as Load does; a file it opens and starts itself is
+// not opened again by the step that Play arms.
 void frmPlayer::Play() {
-    if (Mp3Load()->text() != NoFileYet) {
-        Mp3Play1()->OpenFile(Mp3Load()->text(), QString());
-        Mp3Play1()->Play();
+    const QString path = Mp3Load()->text();
+    if (path != NoFileYet && !path.isEmpty()) {
+        AbstractMp3Play *engine = Mp3Play1();
+        const bool opened = engine->OpenFile(path, QString()) == 0;
+        const bool playing = engine->Play() == 0 && opened;
+        m_startedByPlay = playing ? path : QString();
     } else if (!chooseAndStop()) {
         return;
     }
@@ -68,11 +76,20 @@ void frmPlayer::Play() {
     switchOn(jorvane().shade()->Timer1());
 }
 
+// A file that Play started within the last second plays (or stays paused) from where it
+// is; a file that cannot be opened leaves the player stopped and says why.
 void frmPlayer::OpenAndPlay() {
     AbstractMp3Play *engine = Mp3Play1();
     frmShade *shade = jorvane().shade();
-    engine->OpenFile(Mp3Load()->text(), QString());
-    engine->Play();
+    const QString path = Mp3Load()->text();
+    const bool started = std::exchange(m_startedByPlay, QString()) == path && engine->State() != 2;
+    if (!started) {
+        if (engine->OpenFile(path, QString()) != 0) {
+            UnplayableFile(path);
+            return;
+        }
+        engine->Play();
+    }
     ComposeTitle();
     ShowStreamKind();
     ShowPlayState(m_statusPlay, m_statusStop);
@@ -106,16 +123,22 @@ void frmPlayer::Pause() {
     ShowPlayState(m_statusPlay, m_statusStop);
 }
 
+// Resuming restores the Pause picture and the lights as well.
 void frmPlayer::ResumeFromPausePicture() {
-    if (Mp3Play1()->State() != 0)
+    if (Mp3Play1()->State() != 0) {
         m_pause->setShown(true);
-    else
-        Mp3Play1()->Pause();
+        return;
+    }
+    Mp3Play1()->Pause();
+    m_pause->setShown(true);
+    m_pauseSel->setShown(false);
+    ShowPlayState(m_statusPlay, m_statusStop);
 }
 
 void frmPlayer::Stop() {
     AbstractMp3Play *engine = Mp3Play1();
     engine->Stop();
+    m_startedByPlay.clear();
     ShowPlayState(m_statusPlay, m_statusStop);
     m_timer1->stop();
     jorvane().shade()->Timer1()->stop();
@@ -152,4 +175,33 @@ void frmPlayer::PlayEnded() {
     }
     m_timer6->stop();
     ClearLevelMeter();
+}
+
+// The step for a file the engine cannot open: nothing plays, the lights show it, the
+// stream facts of the previous file are cleared, and a message names the file and the
+// engine's reason.
+void frmPlayer::UnplayableFile(const QString &path) {
+    frmShade *shade = jorvane().shade();
+    m_timer1->stop();
+    shade->Timer1()->stop();
+    m_timer6->stop();
+    ComposeTitle();
+    StartMarquee();
+    ShowPlayState(m_statusPlay, m_statusStop);
+    ShowPlayState(shade->StatusPlay(), shade->StatusStop());
+    m_stereoON->setShown(false);
+    m_monoON->setShown(false);
+    for (SkinLabel *rate : {m_label12, m_label13})
+        rate->clear();
+    setClockText(m_label4, QStringLiteral("0"));
+    setClockText(m_label3, QStringLiteral("0"));
+    ThumbStart();
+    HandPathToTags();
+    SizeSeekBars();
+    QString text = QStringLiteral("The file \u201C%1\u201D cannot be played.")
+                       .arg(QDir::toNativeSeparators(path));
+    const QString reason = Mp3Play1()->ErrorText();
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    showMessageBox(shownFace(), text);
 }

@@ -4,7 +4,6 @@
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
-#include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "settings/frmPref.h"
 #include "shade/frmShade.h"
@@ -93,12 +92,9 @@ void frmPlayer::connectControls() {
     connect(m_image1, &SkinPicture::mouseMoved, this, &frmPlayer::stopToolsAnimation);
     connect(m_timer4, &QTimer::timeout, this, &frmPlayer::Timer4_Timer);
 
-    SkinPicture *thumb = m_picture10->Picture11();
-    connect(thumb, &SkinPicture::mousePressed, this,
-            [this](Qt::MouseButton, QPoint pos) { Picture11_MouseDown(pixelsToTwips(pos.x())); });
-    connect(thumb, &SkinPicture::mouseMoved, this,
-            [this](Qt::MouseButtons, QPoint pos) { Picture11_MouseMove(pixelsToTwips(pos.x())); });
-    connect(thumb, &SkinPicture::mouseReleased, this, [this] { Picture11_MouseUp(); });
+    connect(m_picture10, &SeekTrack::thumbPressed, this, &frmPlayer::Picture11_MouseDown);
+    connect(m_picture10, &SeekTrack::thumbMoved, this, &frmPlayer::Picture11_MouseMove);
+    connect(m_picture10, &SeekTrack::thumbReleased, this, &frmPlayer::Picture11_MouseUp);
 
     connect(m_timer1, &QTimer::timeout, this, &frmPlayer::OpenAndPlay);
     connectTitle();

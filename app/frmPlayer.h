@@ -109,7 +109,7 @@ public:
     void FramePlayed(int frame);
     void SizeSeekBars();
     void ThumbStart();
-    // The drag of the thumb; x is the mouse's horizontal position inside the thumb, twips.
+    // The drag of the thumb; x is the mouse's horizontal position in the track, twips.
     void Picture11_MouseDown(double x);
     void Picture11_MouseMove(double x);
     void Picture11_MouseUp();
@@ -174,6 +174,7 @@ private:
 
     // Transport (PlayerTransport.cpp).
     bool chooseAndStop();
+    void UnplayableFile(const QString &path);
 
     // Links to the parts made elsewhere (PlayerLinks.cpp).
     void ComposeTitle();
@@ -192,6 +193,9 @@ private:
     void openMakerSite();
     void openPromoPage();
     void bringToFront();
+    // The player's window, or the strip's while the player is hidden; null when neither
+    // is on the screen.
+    QWidget *shownFace();
 
     // Title display, volume and level meter.
     void connectTitle();
@@ -246,6 +250,8 @@ private:
     CommonDialog m_commonDialog1;
     QString TitleText;
     QString MarqueeText;
+    // The file that Play opened and started itself, until the step that Play armed runs.
+    QString m_startedByPlay;
     // One twip of the thumb's track stands for 10 frames.
     ThumbDrag m_thumbDrag{10};
     HMIXER MixerHandle = 0;

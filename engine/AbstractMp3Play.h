@@ -16,6 +16,8 @@ public:
     // output "" plays through the sound server; a WAV path makes Play() decode into it.
     // Returns 0 on success, non-zero when the file cannot be opened.
     virtual short OpenFile(const QString &path, const QString &output) = 0;
+    // Why the last OpenFile failed, for a person; empty after one that succeeded.
+    virtual QString ErrorText() const = 0;
     virtual short Play() = 0;
     virtual short Pause() = 0;
     virtual short Stop() = 0;

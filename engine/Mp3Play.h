@@ -25,6 +25,7 @@ public:
     ~Mp3Play() override;
 
     short OpenFile(const QString &path, const QString &output) override;
+    QString ErrorText() const override { return m_openError; }
     short Play() override;
     short Pause() override;
     short Stop() override;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "platform/TaskbarHint.h"
+#include "platform/WindowServices.h"
 
 Form::Form(QObject *parent) : QObject(parent) {}
 
@@ -69,8 +70,11 @@ void Form::destroyWindow() {
 FormWindow::FormWindow(Form *form) : QWidget(nullptr), m_form(form) {}
 
 // No window of the program has a taskbar button, and the window manager forgets the
-// hint whenever a window is hidden.
+// hint whenever a window is hidden. A window placed by design or beside another one may
+// lie off a small or scaled screen: each show brings it inside.
 void FormWindow::showEvent(QShowEvent *event) {
+    if (!event->spontaneous())
+        KeepOnScreen(this);
     KeepOutOfTaskbar(this);
     QWidget::showEvent(event);
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // The program's message boxes: a text, a title and an OK button, shown modally.
 // A replaceable hook receives every message instead of the dialog, so that tests can
 // capture what would have been shown.
@@ -15,8 +17,10 @@
 QString applicationTitle();
 
 // Shows text with an OK button and waits until it is dismissed. An empty title means
-// the application's title.
-void showMessageBox(const QString &text, const QString &title = QString());
+// the application's title. The box is centred on the owner's window and kept above
+// every window, stay-on-top ones included, since it blocks them all; without a shown
+// owner it belongs to the active window, if any.
+void showMessageBox(QWidget *owner, const QString &text, const QString &title = QString());
 
 using MessageBoxHook = std::function<void(const QString &text, const QString &title)>;
 

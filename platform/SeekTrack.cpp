@@ -3,11 +3,34 @@
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 SeekTrack::SeekTrack(const QString &thumbPicture, QWidget *parent)
     : QWidget(parent), m_thumb(new SkinPicture(thumbPicture, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_thumb->installEventFilter(this);
+}
+
+// The thumb moves under the pointer during a drag, so the pointer is placed from its
+// position on the screen, which does not depend on where the thumb stood when the event
+// was made.
+bool SeekTrack::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_thumb)
+        return QWidget::eventFilter(watched, event);
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+        type == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const double x = pixelsToTwips(mapFromGlobal(mouse->globalPosition()).x());
+        if (type == QEvent::MouseButtonPress)
+            emit thumbPressed(x);
+        else if (type == QEvent::MouseMove)
+            emit thumbMoved(x);
+        else
+            emit thumbReleased();
+    }
+    return false;
 }
 
 void SeekTrack::setTwipsGeometry(int left, int top, double width, int height) {

@@ -7,7 +7,8 @@ class SkinPicture;
 
 // A seek track: a borderless box of one colour with a horizontal line (Line1) and a thumb
 // picture (Picture11) inside. Its width, the line's end X2 and the thumb's left are kept
-// in twips exactly as set, and placed on whole pixels. User-interface thread only.
+// in twips exactly as set, and placed on whole pixels. The mouse on the thumb is reported
+// with the pointer's horizontal place in the track, twips. User-interface thread only.
 class SeekTrack : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +30,14 @@ public:
     void setThumbLeft(double left);
     void setThumbTop(double top);
 
+signals:
+    void thumbPressed(double x);
+    void thumbMoved(double x);
+    void thumbReleased();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeThumb();

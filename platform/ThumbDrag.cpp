@@ -1,7 +1,6 @@
 #include "platform/ThumbDrag.h"
 
 #include "platform/SeekTrack.h"
-#include "platform/Twips.h"
 
 #include <cmath>
 
@@ -10,20 +9,18 @@ void ThumbDrag::press(double x, const SeekTrack *track) {
         return;
     IX = x;
     FX = track->thumbLeft();
-    TX = TwipsPerPixel;
     SlideFlag = true;
 }
 
 void ThumbDrag::move(double x, SeekTrack *track, int totalFrames) {
     if (!SlideFlag)
         return;
-    Pos = FX + (x - IX) / TX;
+    Pos = FX + (x - IX);
     const int last = totalFrames / m_framesPerTwip;
     if (Pos < 0)
         Pos = 0;
     if (Pos > last)
         Pos = last;
-    FX = Pos;
     track->setThumbLeft(Pos);
 }
 

@@ -3,11 +3,15 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 std::function<void(const QString &)> &urlOpener() {
@@ -64,6 +68,23 @@ void DragWindow(QWidget *window) {
         return;
     if (QWindow *handle = window->window()->windowHandle())
         PendingMove::instance().arm(handle);
+}
+
+void KeepOnScreen(QWidget *window) {
+    QWidget *top = window ? window->window() : nullptr;
+    if (!top)
+        return;
+    const QRect frame = top->frameGeometry();
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = top->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        top->move(top->pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
 void MakeTopmost(QWidget *window) {

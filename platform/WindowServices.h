@@ -12,6 +12,11 @@ class QWidget;
 // button still held, so a click or double-click in place reaches the window as usual.
 void DragWindow(QWidget *window);
 
+// Moves the window, by as little as it takes, so that it lies inside the available area
+// of its screen (the screen under its centre, else the one it is on); a window larger
+// than that area keeps its top-left corner inside. Called as a window is shown.
+void KeepOnScreen(QWidget *window);
+
 // Keeps the window above other windows.
 void MakeTopmost(QWidget *window);
 

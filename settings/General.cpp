@@ -108,7 +108,7 @@ HKEY RegHiveFromName(const QString &name) {
 
 RegSplitResult RegSplitPath(const QString &path) {
     if (path.endsWith(QLatin1Char('\\')) || !path.startsWith(QLatin1String("HKEY_"))) {
-        showMessageBox(QStringLiteral("Incorrect Format:\n\n") + path);
+        showMessageBox(nullptr, QStringLiteral("Incorrect Format:\n\n") + path);
         return {};
     }
     const qsizetype backslash = path.indexOf(QLatin1Char('\\'));

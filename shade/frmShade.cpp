@@ -166,12 +166,9 @@ void frmShade::connectControls() {
         player()->ExitProgram();
     });
 
-    SkinPicture *thumb = m_picture10->Picture11();
-    connect(thumb, &SkinPicture::mousePressed, this,
-            [this](Qt::MouseButton, QPoint pos) { Picture11_MouseDown(pixelsToTwips(pos.x())); });
-    connect(thumb, &SkinPicture::mouseMoved, this,
-            [this](Qt::MouseButtons, QPoint pos) { Picture11_MouseMove(pixelsToTwips(pos.x())); });
-    connect(thumb, &SkinPicture::mouseReleased, this, [this] { Picture11_MouseUp(); });
+    connect(m_picture10, &SeekTrack::thumbPressed, this, &frmShade::Picture11_MouseDown);
+    connect(m_picture10, &SeekTrack::thumbMoved, this, &frmShade::Picture11_MouseMove);
+    connect(m_picture10, &SeekTrack::thumbReleased, this, &frmShade::Picture11_MouseUp);
 
     connect(m_timer1, &QTimer::timeout, this, &frmShade::Timer1_Timer);
 }

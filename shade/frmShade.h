@@ -43,10 +43,11 @@ public:
     void BackToPlayer();
     void Timer1_Timer();
 
-    // The drag of the thumb; x is the mouse's horizontal position inside the thumb, twips.
+    // The drag of the thumb; x is the mouse's horizontal position in the track, twips.
     void Picture11_MouseDown(double x);
     void Picture11_MouseMove(double x);
     void Picture11_MouseUp();
+    bool thumbDragging() const { return m_thumbDrag.dragging(); }
 
     // The player's menu opens through this; tests replace it to see which menu opened where.
     using MenuPopper = std::function<void(QMenu *menu, QPoint globalPos)>;

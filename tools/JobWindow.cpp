@@ -169,7 +169,7 @@ bool JobWindow::refuseJob() {
         return false;
     if (!m_busy)
         stopLight();
-    showMessageBox(refusal);
+    showMessageBox(window(), refusal);
     return true;
 }
 

@@ -170,5 +170,5 @@ void frmDecoder::Mp3Play1_PlayEnded() {
 void frmDecoder::Mp3Play1_Error(const QString &message) {
     m_busy = false;
     stopLight();
-    showMessageBox(message);
+    showMessageBox(window(), message);
 }

@@ -259,5 +259,5 @@ void frmEncoder::Mp3Enc1_EncodeEnded() {
 void frmEncoder::Mp3Enc1_Error(const QString &message) {
     m_busy = false;
     stopLight();
-    showMessageBox(message);
+    showMessageBox(window(), message);
 }

@@ -38,6 +38,12 @@ QLineEdit *addBox(QWidget *parent, const char *name, const QRect &twips) {
     return box;
 }
 
+// A text box shows its text from the first character, however long it is.
+void setBoxText(QLineEdit *box, const QString &text) {
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
 // The value labels size themselves to their text whenever it changes.
 void setValue(QLabel *label, const QString &text) {
     label->setText(text);
@@ -58,6 +64,14 @@ void frmTags::setOwner(QWidget *owner) {
 QLineEdit *frmTags::Path() {
     window();
     return m_path;
+}
+
+void frmTags::setPath(const QString &path) {
+    const bool creating = !isLoaded();
+    window();
+    setBoxText(m_path, path);
+    if (!creating)
+        fillFromEngine();
 }
 
 void frmTags::createControls(FormWindow *window) {
@@ -116,7 +130,6 @@ void frmTags::createControls(FormWindow *window) {
     ToolControls::centreOnOwner(window, m_owner);
 }
 
-
 void frmTags::forgetControls() {
     m_song = m_album = m_artist = m_year = m_genre = m_path = nullptr;
     m_comments = nullptr;
@@ -126,20 +139,24 @@ void frmTags::forgetControls() {
 
 void frmTags::Form_Load() {
     MakeTopmost(window());
+    fillFromEngine();
+}
+
+void frmTags::fillFromEngine() {
     AbstractMp3Play *engine = m_engine.data();
     if (!engine)
         return;
 
-    m_song->setText(engine->TagTitle());
-    m_year->setText(QString::number(engine->TagYear()));
-    m_album->setText(engine->TagAlbum());
+    setBoxText(m_song, engine->TagTitle());
+    setBoxText(m_year, QString::number(engine->TagYear()));
+    setBoxText(m_album, engine->TagAlbum());
     const QString artist = engine->TagArtist();
-    m_artist->setText(artist);
+    setBoxText(m_artist, artist);
     // The tag's own comment when it has one; the artist stands in for a missing one.
     const QString comment = engine->TagComment();
     m_comments->setPlainText(comment.isEmpty() ? artist : comment);
     short genre = engine->TagGenre();
-    m_genre->setText(engine->GenreName(genre));
+    setBoxText(m_genre, engine->GenreName(genre));
     if (m_year->text().toInt() == 0)
         m_year->clear();
 

@@ -11,9 +11,10 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // The file-properties window "Display File Properties". Its load step reads the player's
-// engine once, when the controls are created; while they exist nothing refills them, and
-// the player only writes Path. Reading Path creates the window, hidden. Controls carry
-// their designed names as object names. User-interface thread only.
+// engine when the controls are created, and every path the player hands over through
+// setPath reads it again, so the window always describes the file in Path. Reading Path
+// creates the window, hidden. Controls carry their designed names as object names.
+// User-interface thread only.
 class frmTags : public Form {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
     void setOwner(QWidget *owner);
 
     QLineEdit *Path();
+    // Shows a newly opened file: its path, and what the engine now reports.
+    void setPath(const QString &path);
 
 protected:
     void createControls(FormWindow *window) override;
@@ -32,6 +35,8 @@ protected:
     void Form_Load() override;
 
 private:
+    void fillFromEngine();
+
     QPointer<AbstractMp3Play> m_engine;
     QPointer<QWidget> m_owner;
 

@@ -2,6 +2,6 @@
 
 #include "platform/MessageBox.h"
 
-void OnlineUpdates() {
-    showMessageBox(QStringLiteral("No updates available"));
+void OnlineUpdates(QWidget *owner) {
+    showMessageBox(owner, QStringLiteral("No updates available"));
 }

@@ -156,11 +156,14 @@ void frmUpdate::Command1_Click() {
         player->setWindowState(player->windowState() | Qt::WindowMinimized);
         player->hide();
     }
-    showMessageBox(QStringLiteral(
-        "Jorvane will now minimize to System tray, Double-Click in it's icon to maximize."));
+    showMessageBox(
+        nullptr,
+        QStringLiteral(
+            "Jorvane will now minimize to System tray, Double-Click in it's icon to maximize."));
 }
 
 void frmUpdate::Command2_Click() {
     Unload();
-    showMessageBox(QStringLiteral("You'll be reminded again later."));
+    showMessageBox(m_playerWindow ? m_playerWindow() : nullptr,
+                   QStringLiteral("You'll be reminded again later."));
 }

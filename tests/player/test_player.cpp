@@ -13,8 +13,10 @@
 #include "settings/General.h"
 #include "settings/frmPref.h"
 #include "shade/frmShade.h"
+#include "tests/support/MessageBoxProbe.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tools/frmTags.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -352,14 +354,156 @@ private slots:
 
     // ----- transport -----
 
-    void playWithoutAFileHandsTheEmptyPathToTheEngine() {
+    // With no file chosen Play asks for one: a choice stops the engine and arms the step,
+    // a cancel changes nothing.
+    void playWithoutAFileAsksForOne() {
         started();
         player()->Play();
-        QCOMPARE(log, QStringList({"OpenFile(,)", "Play"}));
-        QVERIFY(dialogFilters.isEmpty());
+        QCOMPARE(dialogFilters, QStringList({"MP3 Files|*.mp3|ALL Files|*.*"}));
+        QVERIFY(log.isEmpty());
+        QVERIFY(!player()->Timer1()->isActive());
+        QVERIFY(!player()->Timer2()->isActive());
+
+        dialogAnswer = QStringLiteral("/music/new.mp3");
+        player()->Play();
+        QCOMPARE(log, QStringList({"Stop"}));
+        QCOMPARE(player()->Mp3Load()->text(), QStringLiteral("/music/new.mp3"));
         QVERIFY(player()->Timer1()->isActive());
         QVERIFY(player()->Timer2()->isActive());
         QVERIFY(app->shade()->Timer1()->isActive());
+        log.clear();
+        player()->OpenAndPlay();
+        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/new.mp3,)", "Play"}));
+    }
+
+    // Play starts the file at once; the step it arms does the rest of its work but leaves
+    // the sound going, unless the file is no longer playing or paused by then.
+    void playStartsTheFileOnce_data() {
+        QTest::addColumn<int>("stateAtTheStep");
+        QTest::addColumn<bool>("opensAgain");
+        QTest::newRow("still playing") << 1 << false;
+        QTest::newRow("paused meanwhile") << 0 << false;
+        QTest::newRow("ended meanwhile") << 2 << true;
+    }
+    void playStartsTheFileOnce() {
+        QFETCH(int, stateAtTheStep);
+        QFETCH(bool, opensAgain);
+        started("/music/a.mp3");
+        engine->sampleRate = 44;
+        player()->Play();
+        QCOMPARE(log, QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        engine->state = short(stateAtTheStep);
+        log.clear();
+        player()->OpenAndPlay();
+        QCOMPARE(log.contains(QStringLiteral("OpenFile(/music/a.mp3,)")), opensAgain);
+        QCOMPARE(log.contains(QStringLiteral("Play")), opensAgain);
+        QCOMPARE(player()->Label12()->text(), QStringLiteral("44"));
+        QVERIFY(!player()->Timer1()->isActive());
+        QVERIFY(player()->Timer2()->isActive());
+
+        // The next step, armed by repeat, opens the file again.
+        log.clear();
+        player()->OpenAndPlay();
+        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+    }
+
+    // A file chosen or stopped after Play is opened by the step as usual.
+    void playThenChoiceOrStopOpensAgain() {
+        started("/music/a.mp3");
+        player()->Play();
+        dialogAnswer = QStringLiteral("/music/b.mp3");
+        player()->ChooseMp3File();
+        log.clear();
+        player()->OpenAndPlay();
+        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
+
+        player()->Play();
+        player()->Stop();
+        player()->Play();
+        log.clear();
+        player()->OpenAndPlay();
+        QVERIFY(!log.contains(QStringLiteral("Play")));
+        player()->Play();
+        player()->Stop();
+        engine->state = 1;
+        log.clear();
+        player()->OpenAndPlay();
+        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
+    }
+
+    // A file the engine cannot open: nothing plays, the stop lights, no rates, no stream
+    // kind, a clock at zero, and a message naming the file and the engine's reason.
+    void unplayableFile() {
+        started("/music/a.mp3");
+        engine->sampleRate = 44;
+        engine->bitrate = 128;
+        player()->OpenAndPlay();
+        player()->FramePlayed(5000);
+        QVERIFY(player()->StereoON()->isShown());
+
+        engine->openError = QStringLiteral("The file \u201C/music/b.mp3\u201D is empty.");
+        engine->sampleRate = -1;
+        engine->bitrate = -1;
+        player()->Mp3Load()->setText(QStringLiteral("/music/b.mp3"));
+        player()->Timer1()->start();
+        app->shade()->Timer1()->start();
+        log.clear();
+        player()->OpenAndPlay();
+        QCOMPARE(messages, QStringList({QStringLiteral("The file \u201C/music/b.mp3\u201D cannot "
+                                                       "be played.\n\nThe file \u201C/music/"
+                                                       "b.mp3\u201D is empty.")}));
+        QVERIFY(!log.contains(QStringLiteral("Play")));
+        QCOMPARE(engine->state, short(2));
+        QVERIFY(!player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
+        QVERIFY(!app->shade()->StatusPlay()->isShown() && app->shade()->StatusStop()->isShown());
+        QCOMPARE(player()->Label12()->text(), QString());
+        QCOMPARE(player()->Label13()->text(), QString());
+        QVERIFY(!player()->StereoON()->isShown() && !player()->MonoON()->isShown());
+        QCOMPARE(player()->Label3()->text() + ":" + player()->Label4()->text(),
+                 QStringLiteral("00:00"));
+        QCOMPARE(app->shade()->Label4()->text(), QStringLiteral("00"));
+        QCOMPARE(player()->Picture10()->thumbLeft(), 0.0);
+        QVERIFY(!player()->Timer1()->isActive());
+        QVERIFY(!app->shade()->Timer1()->isActive());
+        QVERIFY(!player()->Timer6()->isActive());
+
+        // The message box is the player's.
+        const ShownMessageBox box = whileMessageBoxShows([this] { player()->OpenAndPlay(); });
+        QVERIFY(box.shown);
+        QCOMPARE(box.owner, player()->window());
+        QCOMPARE(box.title, applicationTitle());
+    }
+
+    // The skin under the stereo and mono pictures is blank (each row one colour of the
+    // display's gradient), so a lit MONO shows no trace of STEREO.
+    void streamKindPlaceIsBlankBeneath() {
+        started();
+        const QRect place = player()->StereoON()->geometry().united(player()->MonoON()->geometry());
+        const QImage beneath = control("Image1")->grab(place).toImage();
+        for (int y = 0; y < beneath.height(); ++y) {
+            for (int x = 1; x < beneath.width(); ++x)
+                QVERIFY2(beneath.pixel(x, y) == beneath.pixel(0, y),
+                         qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+        }
+    }
+
+    // The properties window describes the file just opened, not the first one it saw.
+    void propertiesFollowEveryOpenedFile() {
+        started("/music/a.mp3");
+        engine->title = QStringLiteral("First");
+        engine->totalLength = 100;
+        player()->OpenAndPlay();
+        engine->title = QStringLiteral("Second");
+        engine->totalLength = 200;
+        player()->Mp3Load()->setText(QStringLiteral("/music/b.mp3"));
+        player()->OpenAndPlay();
+        frmTags *tags = app->tags();
+        tags->Show();
+        QCOMPARE(tags->Path()->text(), QStringLiteral("/music/b.mp3"));
+        QCOMPARE(tags->window()->findChild<QLineEdit *>(QStringLiteral("Song"))->text(),
+                 QStringLiteral("Second"));
+        QCOMPARE(tags->window()->findChild<QLabel *>(QStringLiteral("Label4"))->text(),
+                 QStringLiteral("200"));
     }
 
     void chooseMp3File() {
@@ -426,11 +570,13 @@ private slots:
         QVERIFY(control("PauseSel")->isShown() && !control("Pause")->isShown());
         QVERIFY(!player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
 
+        // Resuming shows Pause again and the play light.
         log.clear();
         player()->ResumeFromPausePicture();
-        QCOMPARE(log, QStringList({"State", "Pause"}));
+        QCOMPARE(log, QStringList({"State", "Pause", "State"}));
         QCOMPARE(engine->state, short(1));
-        QVERIFY(control("PauseSel")->isShown() && !control("Pause")->isShown());
+        QVERIFY(control("Pause")->isShown() && !control("PauseSel")->isShown());
+        QVERIFY(player()->StatusPlay()->isShown() && !player()->StatusStop()->isShown());
 
         log.clear();
         player()->ResumeFromPausePicture();
@@ -561,28 +707,36 @@ private slots:
         QCOMPARE(app->shade()->Picture10()->thumbLeft(), 51.0);
     }
 
+    // The thumb stays under the pointer, whatever frames play meanwhile, and the release
+    // seeks to where it stands; the strip's thumb goes on following the frames.
     void dragTheThumb() {
         started();
         engine->totalFrames = 9000;
         player()->SizeSeekBars();
-        player()->Picture10()->setThumbLeft(100);
+        SeekTrack *track = player()->Picture10();
+        track->setThumbLeft(100);
 
         player()->Picture11_MouseDown(150);
         player()->Picture11_MouseMove(300);
-        QCOMPARE(player()->Picture10()->thumbLeft(), 110.0);
-        // A frame placing the thumb meanwhile does not move the drag's origin.
+        QCOMPARE(track->thumbLeft(), 250.0);
         player()->FramePlayed(5000);
+        QCOMPARE(track->thumbLeft(), 250.0);
+        QCOMPARE(app->shade()->Picture10()->thumbLeft(), 176.0);
+        // A press during the drag starts nothing new.
         player()->Picture11_MouseDown(0);
-        player()->Picture11_MouseMove(225);
-        QCOMPARE(player()->Picture10()->thumbLeft(), 115.0);
+        player()->Picture11_MouseMove(450);
+        QCOMPARE(track->thumbLeft(), 400.0);
         player()->Picture11_MouseMove(1e6);
-        QCOMPARE(player()->Picture10()->thumbLeft(), 900.0);
+        QCOMPARE(track->thumbLeft(), 900.0);
         player()->Picture11_MouseUp();
         QCOMPARE(log, QStringList({"Seek(9000)"}));
+        player()->FramePlayed(1234);
+        QCOMPARE(track->thumbLeft(), 133.0);
         player()->Picture11_MouseDown(0);
         player()->Picture11_MouseMove(-1e6);
-        QCOMPARE(player()->Picture10()->thumbLeft(), 0.0);
+        QCOMPARE(track->thumbLeft(), 0.0);
         player()->Picture11_MouseUp();
+        QCOMPARE(log.last(), QStringLiteral("Seek(0)"));
 
         // A click without moving seeks to ten times the thumb's place.
         log.clear();
@@ -592,14 +746,35 @@ private slots:
         QCOMPARE(log, QStringList({"Seek(1330)"}));
         // A move without a press does nothing.
         player()->Picture11_MouseMove(500);
-        QCOMPARE(player()->Picture10()->thumbLeft(), 133.0);
+        QCOMPARE(track->thumbLeft(), 133.0);
+    }
+
+    // Through the window: the pointer's travel in pixels moves the thumb as far, while
+    // frames keep arriving, up to the release.
+    void dragTheThumbWithTheMouse() {
+        started();
+        engine->totalFrames = 9000;
+        player()->SizeSeekBars();
+        player()->FramePlayed(990);
+        SeekTrack *track = player()->Picture10();
+        QCOMPARE(track->thumbLeft(), 109.0);
+        QWindow *handle = player()->window()->windowHandle();
+        const QPoint grab = track->Picture11()->mapTo(player()->window(), QPoint(5, 3));
+        QTest::mousePress(handle, Qt::LeftButton, {}, grab);
+        for (int step = 1; step <= 3; ++step) {
+            QTest::mouseMove(handle, grab + QPoint(10 * step, 0));
+            player()->FramePlayed(990 + step);
+        }
+        QCOMPARE(track->Picture11()->mapTo(player()->window(), QPoint(5, 3)), grab + QPoint(30, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(30, 0));
+        QCOMPARE(log, QStringList({"Seek(5590)"}));
     }
 
     // ----- the skinned window -----
 
     // Presses and releases travel through the window as the window system sends them.
     void pressedPictures() {
-        started();
+        started("/music/a.mp3");
         dialogAnswer.reset();
         struct Case {
             const char *normal;
@@ -608,7 +783,7 @@ private slots:
             QStringList onRelease;
         };
         const Case cases[] = {
-            {"Play1", "PlaySel", {}, {"OpenFile(,)", "Play"}},
+            {"Play1", "PlaySel", {}, {"OpenFile(/music/a.mp3,)", "Play"}},
             {"Stop1", "StopSel", {}, {"Stop", "State", "Stop"}},
             {"back", "RwdSel", {"Seek(-173)"}, {}},
             {"ffw", "FFWSel", {"Seek(112)"}, {}},
@@ -638,7 +813,8 @@ private slots:
         QVERIFY(!control("Pause")->isShown() && control("PauseSel")->isShown());
         log.clear();
         click(control("PauseSel"));
-        QCOMPARE(log, QStringList({"State", "Pause"}));
+        QCOMPARE(log, QStringList({"State", "Pause", "State"}));
+        QVERIFY(control("Pause")->isShown() && !control("PauseSel")->isShown());
 
         // Repeat: the press switches, the release repeats the same change.
         click(control("Rep"));
@@ -724,6 +900,13 @@ private slots:
         trigger("mnuPlaylist");
         QCOMPARE(messages, QStringList({"Sorry, not yet Implemented!"}));
         QVERIFY(log.isEmpty());
+        // Its box, and the one of "Online Updates", belong to the player, which stays on top.
+        for (const char *item : {"mnuPlaylist", "mnuUpdate"}) {
+            const ShownMessageBox box = whileMessageBoxShows([&] { trigger(item); });
+            QVERIFY2(box.shown, item);
+            QCOMPARE(box.owner, player()->window());
+            QVERIFY(box.onTop);
+        }
         trigger("mnuEye");
         trigger("mnuWeb");
         QCOMPARE(urls, QStringList({"http://www.harbex.example/", "http://www.harbex.example/"}));

@@ -286,8 +286,8 @@ void TestRegistry::hiveFromName() {
 }
 
 void TestRegistry::messageBoxLayer() {
-    showMessageBox(QStringLiteral("Some text"));
-    showMessageBox(QStringLiteral("Other"), QStringLiteral("Custom"));
+    showMessageBox(nullptr, QStringLiteral("Some text"));
+    showMessageBox(nullptr, QStringLiteral("Other"), QStringLiteral("Custom"));
     QCOMPARE(m_messages.size(), 2);
     QCOMPARE(m_messages[0].title, QStringLiteral("Jorvane"));
     QCOMPARE(m_messages[1].text, QStringLiteral("Other"));
@@ -298,9 +298,9 @@ void TestRegistry::messageBoxLayer() {
     MessageBoxHook outer =
         setMessageBoxHook([&inner](const QString &text, const QString &) { inner.append(text); });
     QVERIFY(outer);
-    showMessageBox(QStringLiteral("third"));
+    showMessageBox(nullptr, QStringLiteral("third"));
     setMessageBoxHook(outer);
-    showMessageBox(QStringLiteral("fourth"));
+    showMessageBox(nullptr, QStringLiteral("fourth"));
     QCOMPARE(inner, QList<QString>{QStringLiteral("third")});
     QCOMPARE(m_messages.size(), 3);
 }

@@ -453,20 +453,22 @@ private slots:
         log.clear();
 
         shade()->Picture11_MouseDown(15);
-        shade()->Picture11_MouseMove(315);
-        QCOMPARE(track->thumbLeft(), 120.0);
-        // A frame placing the thumb meanwhile does not move the drag's origin, and a press
-        // during the drag starts nothing new.
+        shade()->Picture11_MouseMove(45);
+        QCOMPARE(track->thumbLeft(), 130.0);
+        // Frames played meanwhile leave the dragged thumb alone, and a press during the
+        // drag starts nothing new.
         player()->FramePlayed(3000);
-        QCOMPARE(track->thumbLeft(), 110.0);
+        QCOMPARE(track->thumbLeft(), 130.0);
         shade()->Picture11_MouseDown(0);
-        shade()->Picture11_MouseMove(150);
-        QCOMPARE(track->thumbLeft(), 129.0);
+        shade()->Picture11_MouseMove(165);
+        QCOMPARE(track->thumbLeft(), 250.0);
         // The thumb stops at either end: frames / 30.
         shade()->Picture11_MouseMove(1e6);
         QCOMPARE(track->thumbLeft(), 300.0);
         shade()->Picture11_MouseUp();
         QCOMPARE(log, QStringList({"Seek(9000)"}));
+        player()->FramePlayed(3000);
+        QCOMPARE(track->thumbLeft(), 110.0);
         shade()->Picture11_MouseDown(0);
         shade()->Picture11_MouseMove(-1e6);
         QCOMPARE(track->thumbLeft(), 0.0);
@@ -498,19 +500,24 @@ private slots:
         QVERIFY(target - frame >= 271 && target - frame <= 300);
     }
 
-    // Through the window the thumb reports pixels; the drag works in twips.
+    // Through the window the thumb follows the pointer's travel while frames arrive, and
+    // the release seeks to where it stands.
     void thumbDragWithTheMouse() {
         started();
         inStripMode();
-        engine->totalFrames = 9000;
+        engine->totalFrames = 30000;
+        player()->FramePlayed(300);
         QWidget *thumb = shade()->Picture10()->Picture11();
         QWindow *handle = shade()->window()->windowHandle();
         const QPoint grab = thumb->mapTo(shade()->window(), QPoint(1, 3));
         QTest::mousePress(handle, Qt::LeftButton, {}, grab);
-        QTest::mouseMove(handle, grab + QPoint(20, 0));
-        QCOMPARE(shade()->Picture10()->thumbLeft(), 20.0);
+        for (int step = 1; step <= 2; ++step) {
+            QTest::mouseMove(handle, grab + QPoint(10 * step, 0));
+            player()->FramePlayed(300 + step);
+        }
+        QCOMPARE(shade()->Picture10()->thumbLeft(), 320.0);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(20, 0));
-        QCOMPARE(log, QStringList({"Seek(600)"}));
+        QCOMPARE(log, QStringList({"Seek(9600)"}));
     }
 
     // ----- what the player writes into the strip -----

@@ -6,11 +6,16 @@ FakeMp3Play::FakeMp3Play(QStringList *log) : m_log(log) {}
 
 short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
     note(QStringLiteral("OpenFile(%1,%2)").arg(path, output));
-    return 0;
+    if (openError.isEmpty())
+        return 0;
+    state = 2;
+    return 1;
 }
 
 short FakeMp3Play::Play() {
     note(QStringLiteral("Play"));
+    if (!openError.isEmpty())
+        return 1;
     state = 1;
     return 0;
 }

@@ -14,6 +14,7 @@ public:
     explicit FakeMp3Play(QStringList *log);
 
     short OpenFile(const QString &path, const QString &output) override;
+    QString ErrorText() const override { return openError; }
     short Play() override;
     short Pause() override;
     short Stop() override;
@@ -47,6 +48,8 @@ public:
 
     // Whether reads of the tags and stream facts are recorded too.
     bool recordsInfoReads = true;
+    // A non-empty openError makes OpenFile fail with that text, and Play then fails too.
+    QString openError;
     short state = 2;
     // What State reports after Pause while nothing plays or is paused.
     short stateAfterIdlePause = 2;

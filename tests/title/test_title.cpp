@@ -1,5 +1,6 @@
 #include "app/Jorvane.h"
 #include "app/frmPlayer.h"
+#include "platform/CommonDialog.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "settings/frmPref.h"
@@ -233,10 +234,14 @@ private slots:
     }
 
     // Play before any file starts the marquee on an empty text.
+    // Play before any file asks for one; after a cancel the title stays empty.
     void playBeforeAnyFileShowsNothing() {
+        CommonDialog::setScriptForTesting(
+            [](const CommonDialog &, CommonDialog::Mode) { return std::optional<QString>(); });
         player()->Mp3Load()->setText(QString());
         player()->Play();
-        QVERIFY(player()->Timer2()->isActive());
+        CommonDialog::setScriptForTesting({});
+        QVERIFY(!player()->Timer2()->isActive());
         player()->Timer2_Timer();
         QCOMPARE(player()->Label5()->text(), QString());
     }

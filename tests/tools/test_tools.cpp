@@ -1,9 +1,10 @@
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/FakeMp3Enc.h"
 #include "tests/support/FakeMp3Play.h"
+#include "tests/support/MessageBoxProbe.h"
+#include "tests/support/TestEnvironment.h"
 #include "tools/ToolControls.h"
 #include "tools/frmDecoder.h"
 #include "tools/frmEncoder.h"
@@ -620,6 +621,34 @@ private slots:
         QVERIFY(runningOf(d.form).isEmpty());
     }
 
+    // Every message of the encoder and the decoder comes up over its own window, which
+    // stays on top: a Begin without files, an output equal to the input, a failed job.
+    void jobMessagesComeUpOverTheirWindow() {
+        Encoder e;
+        Decoder d;
+        auto check = [](Form &form, const char *what, const std::function<void()> &cause) {
+            const ShownMessageBox box = whileMessageBoxShows(cause);
+            QVERIFY2(box.shown, what);
+            QVERIFY2(box.owner == form.window(), what);
+            QVERIFY2(box.onTop, what);
+            QCOMPARE(box.title, applicationTitle());
+        };
+        for (JobWindow *job : std::initializer_list<JobWindow *>{&e.form, &d.form}) {
+            job->Show();
+            SkinPicture *begin = control(*job, "Begin1");
+            check(*job, "no files", [&] { click(begin); });
+            job->InputPath = QStringLiteral("/music/a");
+            job->OutputPath = QStringLiteral("/music/a");
+            check(*job, "same file", [&] { click(begin); });
+        }
+        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        click(control(e.form, "Begin1"));
+        check(e.form, "encoder failure", [&] { emit e.engine->Error(QStringLiteral("Failed.")); });
+        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        click(control(d.form, "Begin1"));
+        check(d.form, "decoder failure", [&] { emit d.engine->Error(QStringLiteral("Failed.")); });
+    }
+
     void decoderReopensInDesignedStateKeepingPaths() {
         Decoder d;
         d.form.InputPath = QStringLiteral("/music/in.mp3");
@@ -772,26 +801,40 @@ private slots:
         QVERIFY(tags.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
-    // The player's path write creates the window hidden; while it exists only Path
-    // changes; after a close the next show reads the engine again.
+    // The player's path write creates the window hidden and reads the engine once; each
+    // later path, shown or hidden, reads it again; after a close the next show reads the
+    // engine afresh. Long texts show their beginning.
     void tagsPathWriteAndRefill() {
         QStringList log;
         FakeMp3Play engine(&log);
         engine.title = QStringLiteral("First");
         frmTags tags;
         tags.setPlayerEngine(&engine);
-        tags.Path()->setText(QStringLiteral("/music/first.mp3"));
+        tags.setPath(QStringLiteral("/music/first.mp3"));
         QVERIFY(tags.isLoaded());
         QVERIFY(!tags.window()->isVisible());
         QVERIFY(tags.Path()->isReadOnly());
+        QCOMPARE(log.count(QStringLiteral("TagTitle")), 1);
+
+        const QString longPath = QStringLiteral("/music/") + QString(300, QLatin1Char('x'));
+        engine.title = QString(300, QLatin1Char('t'));
+        engine.totalLength = 215;
+        log.clear();
+        tags.setPath(longPath);
+        tags.Show();
+        QCOMPARE(log.count(QStringLiteral("TagTitle")), 1);
+        auto *song = control<QLineEdit>(tags, "Song");
+        QCOMPARE(song->text(), engine.title);
+        QCOMPARE(control<QLabel>(tags, "Label4")->text(), QStringLiteral("215"));
+        QCOMPARE(tags.Path()->text(), longPath);
+        QCOMPARE(tags.Path()->cursorPosition(), 0);
+        QCOMPARE(song->cursorPosition(), 0);
 
         engine.title = QStringLiteral("Second");
-        log.clear();
-        tags.Path()->setText(QStringLiteral("/music/second.mp3"));
-        tags.Show();
-        QVERIFY(log.isEmpty());
-        QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("First"));
-        QCOMPARE(tags.Path()->text(), QStringLiteral("/music/second.mp3"));
+        engine.totalLength = 0;
+        tags.setPath(QStringLiteral("/music/second.mp3"));
+        QCOMPARE(song->text(), QStringLiteral("Second"));
+        QCOMPARE(control<QLabel>(tags, "Label4")->text(), QStringLiteral("No File"));
 
         QVERIFY(tags.window()->close());
         QVERIFY(!tags.isLoaded());

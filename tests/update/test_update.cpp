@@ -307,7 +307,7 @@ private slots:
     }
 
     void onlineUpdatesOnlySaysSo() {
-        OnlineUpdates();
+        OnlineUpdates(nullptr);
         QCOMPARE(m_messages, QStringList{QStringLiteral("No updates available")});
         QVERIFY(!m_form->isLoaded());
         QVERIFY(!m_server->hasClient());
