@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 dir=build-deb
 if [ ! -f "$dir/CMakeCache.txt" ]; then
     # CMake takes no CPPFLAGS: the preprocessor's hardening goes in with the compiler's.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     eval "$(dpkg-buildflags --export=sh)"
     export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
