@@ -55,6 +55,14 @@ QIcon sampleIcon() {
 class TestAssociation : public QObject {
     Q_OBJECT
 private slots:
+    // No entry installed on this machine takes part: the system's data folders are one
+    // empty folder of the test's own.
+    void initTestCase() {
+        const QString system = qEnvironmentVariable("HOME") + QStringLiteral("/system-data");
+        QVERIFY(QDir().mkpath(system));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+    }
+
     void init() {
         QFile::remove(DesktopAssociation::mimeAppsPath());
         QFile::remove(DesktopAssociation::desktopEntryPath());

@@ -7,7 +7,7 @@ TestEnvironment::TestEnvironment() {
     if (!m_dir.isValid())
         qFatal("cannot create a temporary folder for the test environment");
     const QString root = m_dir.path();
-    for (const char *sub : {"home", "config", "data", "system-data", "runtime"}) {
+    for (const char *sub : {"home", "config", "data", "runtime"}) {
         QDir(root).mkpath(QString::fromLatin1(sub));
     }
     QFile::setPermissions(root + "/runtime",
@@ -15,6 +15,5 @@ TestEnvironment::TestEnvironment() {
     qputenv("HOME", QFile::encodeName(root + "/home"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(root + "/system-data"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
 }

@@ -5,8 +5,7 @@
 #include <QTest>
 
 // Points HOME and the XDG folders at a fresh temporary folder for the life of the
-// test process, so that no test reads or writes the real user's settings or finds the
-// installed program's files (XDG_DATA_DIRS is "system-data" in that folder, empty). The sound
+// test process, so that no test reads or writes the real user's settings. The sound
 // server (PULSE_SERVER) is left as the test script set it.
 class TestEnvironment {
 public:
