@@ -2,7 +2,7 @@
 # Installs the build tree into a temporary prefix and checks it as the desktop and
 # its tools see it: the desktop entry, the metainfo, the icons where the icon theme
 # looks, the manual pages and the installed programs. Then starts the installed
-# player and checks that the association it writes names the installed program.
+# player on a file: it is heard, and the association it writes names it.
 # Usage: check-install.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$(realpath "$1")"
@@ -11,7 +11,12 @@ source "$2/scripts/session.sh"
 work="$(mktemp -d "${TMPDIR:-/tmp}/jorvane-install.XXXXXX")"
 prefix="$work/prefix"
 player=""
+recorder=""
 cleanup() {
+    if [ -n "$recorder" ]; then
+        kill "$recorder" 2>/dev/null
+        wait "$recorder" 2>/dev/null
+    fi
     if [ -n "$player" ]; then
         kill "$player" 2>/dev/null
         wait "$player" 2>/dev/null
@@ -102,20 +107,21 @@ for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
 done
 
 # The installed converter does real work.
-sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 1 sine 440 2>/dev/null
+sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 6 sine 660 gain -3 2>/dev/null
 "$prefix/bin/jorvane-convert" "$work/tone.wav" "$work/tone.mp3" 2>/dev/null &&
     [ -s "$work/tone.mp3" ] || fail "the installed jorvane-convert did not encode"
 
-# The installed player: with its entry in XDG_DATA_DIRS, the user's entry and the stored
-# command name the installed program. It needs a sound server to get that far.
-if [ -z "${PULSE_SERVER:-}" ]; then
-    start_private_pulse || fail "no sound server"
-fi
+# The installed player plays the file it is given into a sound server of this test's
+# own, whose sink is recorded. With its entry in XDG_DATA_DIRS, the user's entry and
+# the stored command name the installed program.
+start_private_pulse || fail "no sound server"
+parec -d jorvane_null.monitor --file-format=wav "$work/heard.wav" &
+recorder=$!
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_DIRS="$share" QT_QPA_PLATFORM=offscreen
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-"$prefix/bin/jorvane" >"$work/player.log" 2>&1 &
+"$prefix/bin/jorvane" "$work/tone.mp3" >"$work/player.log" 2>&1 &
 player=$!
 
 user_entry="$XDG_DATA_HOME/applications/jorvane.desktop"
@@ -143,6 +149,16 @@ if wait_for association_written; then
 else
     fail "the installed player wrote no association; its output: $(cat "$work/player.log")"
 fi
+# Playing starts a second after the window shows.
+sleep 4
+kill "$recorder"
+wait "$recorder" 2>/dev/null
+recorder=""
+stat="$(sox "$work/heard.wav" -n remix - stat 2>&1)"
+rms="$(awk '/RMS +amplitude/ { print $3 }' <<<"$stat")"
+frequency="$(awk '/Rough +frequency/ { print $3 }' <<<"$stat")"
+awk -v r="${rms:-0}" -v f="${frequency:-0}" 'BEGIN { exit !(r > 0.1 && f > 640 && f < 680) }' ||
+    fail "the installed player was not heard playing its file: RMS ${rms:-?}, ${frequency:-?} Hz"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
