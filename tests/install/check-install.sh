@@ -7,6 +7,7 @@
 set -uo pipefail
 build="$(realpath "$1")"
 source "$2/scripts/session.sh"
+source "$2/tests/install/checks.sh"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/jorvane-install.XXXXXX")"
 prefix="$work/prefix"
@@ -31,18 +32,6 @@ fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
-# Waits up to 30 seconds for a command to succeed.
-wait_for() {
-    local i
-    for i in $(seq 1 150); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
-
 # Nothing lands outside the prefix.
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/stage.log" ||
     fail "staged install failed: $(cat "$work/stage.log")"
@@ -126,20 +115,13 @@ player=$!
 
 user_entry="$XDG_DATA_HOME/applications/jorvane.desktop"
 registry="$XDG_CONFIG_HOME/jorvane/registry.sqlite3"
-stored_command() {
-    sqlite3 "$registry" "SELECT rtrim(CAST(v.data AS TEXT), char(0)) FROM value v
-        JOIN key c ON c.id = v.key AND c.name = 'command' AND v.name = ''
-        JOIN key o ON o.id = c.parent AND o.name = 'open'
-        JOIN key s ON s.id = o.parent AND s.name = 'shell'
-        JOIN key m ON m.id = s.parent AND m.name = 'Mp3C'" 2>/dev/null
-}
 association_written() {
     [ -f "$user_entry" ] && grep -q jorvane.desktop "$XDG_CONFIG_HOME/mimeapps.list" 2>/dev/null &&
-        [ -n "$(stored_command)" ]
+        [ -n "$(stored_command "$registry")" ]
 }
 if wait_for association_written; then
-    [ "$(stored_command)" = "$prefix/bin/jorvane %1" ] ||
-        fail "the stored command is '$(stored_command)'"
+    [ "$(stored_command "$registry")" = "$prefix/bin/jorvane %1" ] ||
+        fail "the stored command is '$(stored_command "$registry")'"
     grep -qx "Exec=$prefix/bin/jorvane %f" "$user_entry" &&
         grep -qx "TryExec=$prefix/bin/jorvane" "$user_entry" &&
         grep -qx 'GenericName=Audio Player' "$user_entry" && grep -qx 'Icon=jorvane' "$user_entry" ||
@@ -154,11 +136,8 @@ sleep 4
 kill "$recorder"
 wait "$recorder" 2>/dev/null
 recorder=""
-stat="$(sox "$work/heard.wav" -n remix - stat 2>&1)"
-rms="$(awk '/RMS +amplitude/ { print $3 }' <<<"$stat")"
-frequency="$(awk '/Rough +frequency/ { print $3 }' <<<"$stat")"
-awk -v r="${rms:-0}" -v f="${frequency:-0}" 'BEGIN { exit !(r > 0.1 && f > 640 && f < 680) }' ||
-    fail "the installed player was not heard playing its file: RMS ${rms:-?}, ${frequency:-?} Hz"
+heard="$(heard_tone "$work/heard.wav" 660)" ||
+    fail "the installed player was not heard playing its file: $heard"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
