@@ -14,24 +14,12 @@ prefix="$work/prefix"
 player=""
 recorder=""
 cleanup() {
-    if [ -n "$recorder" ]; then
-        kill "$recorder" 2>/dev/null
-        wait "$recorder" 2>/dev/null
-    fi
-    if [ -n "$player" ]; then
-        kill "$player" 2>/dev/null
-        wait "$player" 2>/dev/null
-    fi
+    stop_processes "$recorder" "$player"
     session_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 # Nothing lands outside the prefix.
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/stage.log" ||
     fail "staged install failed: $(cat "$work/stage.log")"
@@ -133,14 +121,9 @@ else
 fi
 # Playing starts a second after the window shows.
 sleep 4
-kill "$recorder"
-wait "$recorder" 2>/dev/null
+stop_processes "$recorder"
 recorder=""
 heard="$(heard_tone "$work/heard.wav" 660)" ||
     fail "the installed player was not heard playing its file: $heard"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "The installed tree and the installed player are as they should be."
+finish "The installed tree and the installed player are as they should be."

@@ -1,4 +1,32 @@
-# Sourced by the installation checks: what they ask of an installed player.
+# shellcheck shell=bash
+# Sourced by the installation checks: what they ask of an installed player, and how
+# they count failures and end what they started.
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Ends with the failures counted, or with the success message given.
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "$1"
+}
+
+# Stops the processes given (empty ones are skipped) and waits for them.
+stop_processes() {
+    local pid
+    for pid in "$@"; do
+        if [ -n "$pid" ]; then
+            kill "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
+}
 
 # The command stored for opening MP3 files in the registry file given, or nothing.
 stored_command() {
@@ -24,8 +52,8 @@ heard_tone() {
 
 # Waits up to 30 seconds for a command to succeed.
 wait_for() {
-    local i
-    for i in $(seq 1 150); do
+    local _
+    for _ in $(seq 1 150); do
         if "$@"; then
             return 0
         fi

@@ -25,12 +25,7 @@ player=""
 recorder=""
 installed=0
 cleanup() {
-    for pid in "$recorder" "$player"; do
-        if [ -n "$pid" ]; then
-            kill "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-        fi
-    done
+    stop_processes "$recorder" "$player"
     session_cleanup
     if [ "$installed" = 1 ]; then
         $SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq jorvane >/dev/null
@@ -38,11 +33,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 echo "Installing $deb"
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
@@ -72,8 +62,7 @@ association_written() {
 }
 wait_for association_written || fail "no association written; $(cat "$work/player.log")"
 sleep 4
-kill "$recorder"
-wait "$recorder" 2>/dev/null
+stop_processes "$recorder"
 recorder=""
 heard="$(heard_tone "$work/heard.wav" 660)" || fail "the player was not heard: $heard"
 command="$(stored_command "$registry")"
@@ -82,8 +71,7 @@ grep -qx 'Exec=/usr/bin/jorvane %f' "$user_entry" || fail "the user's entry: $(c
 default="$(xdg-mime query default audio/mpeg)"
 [ "$default" = jorvane.desktop ] || fail "xdg-mime query default audio/mpeg answers '$default'"
 echo "Heard the player; stored command: $command; default for audio/mpeg: $default"
-kill "$player"
-wait "$player" 2>/dev/null
+stop_processes "$player"
 player=""
 
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq jorvane >/dev/null ||
@@ -100,8 +88,4 @@ while read -r path; do
     fi
 done <"$work/files"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "Installed, played, associated and removed without leftovers."
+finish "Installed, played, associated and removed without leftovers."
