@@ -90,6 +90,14 @@ bool installIcon(const QIcon &icon) {
     return writeIfChanged(iconPath(), png);
 }
 
+// The key of an entry line, or nothing for comments, group headers and blank lines.
+QByteArray keyOf(const QByteArray &line) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals <= 0 || line.startsWith('#') || line.startsWith('['))
+        return {};
+    return line.left(equals).trimmed();
+}
+
 bool setDefaultApplication() {
     const QString path = mimeAppsPath();
     QByteArray current;
@@ -124,7 +132,35 @@ QByteArray desktopEntry(const QString &program, const QString &iconFile) {
     text += QStringLiteral("Terminal=false\n"
                            "MimeType=audio/mpeg;audio/mp3;audio/x-mp3;\n"
                            "Categories=AudioVideo;Audio;Player;\n");
+    text += QStringLiteral("TryExec=") + escapeString(program) + u'\n';
     return text.toUtf8();
+}
+
+QByteArray entryFromInstalled(const QByteArray &installed, const QString &program) {
+    const QByteArray keys =
+        "Exec=" + execValue(program).toUtf8() + "\nTryExec=" + escapeString(program).toUtf8();
+    QList<QByteArray> lines = installed.split('\n');
+    qsizetype place = -1;
+    bool keysFound = false;
+    bool inEntry = false;
+    for (qsizetype i = 0; i < lines.size();) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == "[Desktop Entry]";
+            if (inEntry && place < 0)
+                place = i + 1;
+        } else if (const QByteArray key = keyOf(line);
+                   inEntry && (key == "Exec" || key == "TryExec")) {
+            if (!keysFound)
+                place = i;
+            keysFound = true;
+            lines.removeAt(i);
+            continue;
+        }
+        ++i;
+    }
+    lines.insert(std::max<qsizetype>(place, 0), keys);
+    return lines.join('\n');
 }
 
 QByteArray withDefaultApplication(const QByteArray &mimeApps, const QByteArray &mimeType,
@@ -167,6 +203,18 @@ QString desktopEntryPath() {
            QStringLiteral("/applications/") + QString::fromLatin1(DesktopId);
 }
 
+QString installedEntryPath() {
+    const QString user = desktopEntryPath();
+    const QStringList found =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("applications/") + QString::fromLatin1(DesktopId));
+    for (const QString &path : found) {
+        if (QFileInfo(path) != QFileInfo(user))
+            return path;
+    }
+    return {};
+}
+
 QString iconPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/icons/hicolor/%1x%1/apps/jorvane.png").arg(IconPixels);
@@ -178,11 +226,19 @@ QString mimeAppsPath() {
 }
 
 bool install(const QString &program, const QIcon &icon) {
-    const bool iconWritten = !icon.isNull() && installIcon(icon);
-    const bool entryWritten = writeIfChanged(
-        desktopEntryPath(), desktopEntry(program, iconWritten ? iconPath() : QString()));
+    const QString installedPath = installedEntryPath();
+    QFile installed(installedPath);
+    QByteArray entry;
+    bool iconComplete = true;
+    if (!installedPath.isEmpty() && installed.open(QIODevice::ReadOnly)) {
+        entry = entryFromInstalled(installed.readAll(), program);
+    } else {
+        const bool iconWritten = !icon.isNull() && installIcon(icon);
+        iconComplete = icon.isNull() || iconWritten;
+        entry = desktopEntry(program, iconWritten ? iconPath() : QString());
+    }
     // The default names the entry, so it is only set once the entry is in place.
-    return entryWritten && setDefaultApplication() && (icon.isNull() || iconWritten);
+    return writeIfChanged(desktopEntryPath(), entry) && setDefaultApplication() && iconComplete;
 }
 
 } // namespace DesktopAssociation

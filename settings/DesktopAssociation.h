@@ -8,8 +8,11 @@
 // user's applications folder ($XDG_DATA_HOME/applications) that runs the program with
 // the opened file, the program's icon beside it in the user's icon theme folder, and
 // that entry made the default for audio/mpeg in $XDG_CONFIG_HOME/mimeapps.list, every
-// other line of which is kept. Each file is replaced atomically and only when its
-// content changes. User-interface thread only (it reads the application's icon).
+// other line of which is kept. When the program is installed, an entry of the same name
+// lies in $XDG_DATA_DIRS/applications: the user's entry, which hides it, is then a copy
+// of it that names the program, and the installed icon theme serves the icon. Each
+// file is replaced atomically and only when its content changes. User-interface thread
+// only (it reads the application's icon).
 namespace DesktopAssociation {
 
 inline constexpr const char *DesktopId = "jorvane.desktop";
@@ -20,8 +23,13 @@ inline constexpr const char *MimeType = "audio/mpeg";
 // character) and then a string value, followed by the file field code.
 QString execValue(const QString &program);
 
-// The whole desktop entry; iconFile may be empty (no Icon key then).
+// The whole desktop entry; iconFile may be empty (no Icon key then). Its TryExec key
+// keeps the entry out of menus once program is gone.
 QByteArray desktopEntry(const QString &program, const QString &iconFile);
+
+// The installed entry with its Exec and TryExec keys naming program, in the place of
+// the first of them; every other line stays as it was.
+QByteArray entryFromInstalled(const QByteArray &installed, const QString &program);
 
 // The mimeapps.list text with desktopId as the default for mimeType in the group
 // [Default Applications]: an existing default for that type is replaced in place, else
@@ -31,11 +39,14 @@ QByteArray withDefaultApplication(const QByteArray &mimeApps, const QByteArray &
                                   const QByteArray &desktopId);
 
 QString desktopEntryPath();
+// The first jorvane.desktop below $XDG_DATA_DIRS/applications, or empty when none is.
+QString installedEntryPath();
 QString iconPath();
 QString mimeAppsPath();
 
-// Writes the icon (rendered from the icon given, when it is not null), the desktop
-// entry and the default. Failures are silent; the answer says whether all was written.
+// Writes the icon (rendered from the icon given, when it is not null and no entry is
+// installed), the desktop entry and the default. Failures are silent; the answer says
+// whether all was written.
 bool install(const QString &program, const QIcon &icon);
 
 } // namespace DesktopAssociation

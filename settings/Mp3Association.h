@@ -11,7 +11,8 @@
 //   (appPath + "jorvane %1");
 // - on the desktop, the desktop entry running appPath + "jorvane" with the file, made
 //   the default for audio/mpeg (see DesktopAssociation), with icon (the player window's
-//   icon; a null icon leaves the entry without one) as its icon.
+//   icon; a null icon leaves the entry without one) as its icon unless an installed
+//   entry gives one.
 // appPath is the folder of the program with a trailing separator, as AppPath2 gives it.
 // Every failure is silent. User-interface thread only.
 void RegisterMp3Association(const QString &appPath, const QIcon &icon);

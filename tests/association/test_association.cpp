@@ -55,6 +55,14 @@ QIcon sampleIcon() {
 class TestAssociation : public QObject {
     Q_OBJECT
 private slots:
+    // No entry installed on this machine takes part: the system's data folders are one
+    // empty folder of the test's own.
+    void initTestCase() {
+        const QString system = qEnvironmentVariable("HOME") + QStringLiteral("/system-data");
+        QVERIFY(QDir().mkpath(system));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+    }
+
     void init() {
         QFile::remove(DesktopAssociation::mimeAppsPath());
         QFile::remove(DesktopAssociation::desktopEntryPath());
@@ -129,7 +137,8 @@ private slots:
                      "\n"
                      "Terminal=false\n"
                      "MimeType=audio/mpeg;audio/mp3;audio/x-mp3;\n"
-                     "Categories=AudioVideo;Audio;Player;\n");
+                     "Categories=AudioVideo;Audio;Player;\n"
+                     "TryExec=/opt/My \"Apps\"/jorvane\n");
         QVERIFY(iconFile.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + "/icons/hicolor/"));
         const QImage icon(iconFile, "PNG");
         QCOMPARE(icon.size(), QSize(256, 256));
@@ -140,6 +149,71 @@ private slots:
                  qEnvironmentVariable("XDG_DATA_HOME") + "/applications/jorvane.desktop");
         QCOMPARE(DesktopAssociation::mimeAppsPath(),
                  qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list");
+    }
+
+    // An installed entry (here behind a folder without one, and behind the user's own
+    // folder, which some sessions list too) is copied with the running program named
+    // in it; the installed icon theme serves the icon, so none is written.
+    void installedEntryIsCopiedNamingTheProgram() {
+        const QString system = qEnvironmentVariable("XDG_DATA_DIRS");
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        const QByteArray installed = "[Desktop Entry]\n"
+                                     "Type=Application\n"
+                                     "Name=Jorvane\n"
+                                     "GenericName=Audio Player\n"
+                                     "GenericName[de]=Audio-Wiedergabe\n"
+                                     "Exec=jorvane %f\n"
+                                     "Icon=jorvane\n"
+                                     "Keywords=mp3;music;\n";
+        writeFile(system + "/applications/jorvane.desktop", installed);
+        writeFile(DesktopAssociation::desktopEntryPath(), "[Desktop Entry]\nExec=old %f\n");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data + ":" + system + "/none:" + system));
+        RegisterMp3Association(QStringLiteral("/opt/My Apps/"), sampleIcon());
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+        QFile::remove(system + "/applications/jorvane.desktop");
+
+        QCOMPARE(readFile(DesktopAssociation::desktopEntryPath()),
+                 QByteArray("[Desktop Entry]\n"
+                            "Type=Application\n"
+                            "Name=Jorvane\n"
+                            "GenericName=Audio Player\n"
+                            "GenericName[de]=Audio-Wiedergabe\n"
+                            "Exec=\"/opt/My Apps/jorvane\" %f\n"
+                            "TryExec=/opt/My Apps/jorvane\n"
+                            "Icon=jorvane\n"
+                            "Keywords=mp3;music;\n"));
+        QVERIFY(!QFile::exists(DesktopAssociation::iconPath()));
+        QCOMPARE(readFile(DesktopAssociation::mimeAppsPath()),
+                 QByteArray("[Default Applications]\naudio/mpeg=jorvane.desktop;\n"));
+    }
+
+    void entryFromInstalledReplacesOnlyTheMainGroupsKeys_data() {
+        QTest::addColumn<QByteArray>("installed");
+        QTest::addColumn<QByteArray>("user");
+        QTest::newRow("both keys, apart")
+            << QByteArray("# c\n[Desktop Entry]\nTryExec=jorvane\nName=J\nExec = jorvane %f\n")
+            << QByteArray("# c\n[Desktop Entry]\nExec=/bin/jorvane %f\nTryExec=/bin/jorvane\n"
+                          "Name=J\n");
+        QTest::newRow("no Exec key")
+            << QByteArray("[Desktop Entry]\nName=J\n")
+            << QByteArray("[Desktop Entry]\nExec=/bin/jorvane %f\nTryExec=/bin/jorvane\n"
+                          "Name=J\n");
+        QTest::newRow("action groups kept")
+            << QByteArray("[Desktop Action a]\nExec=x\n[Desktop Entry]\nExec=jorvane\n"
+                          "[Desktop Action b]\nExec=y\n")
+            << QByteArray("[Desktop Action a]\nExec=x\n[Desktop Entry]\n"
+                          "Exec=/bin/jorvane %f\nTryExec=/bin/jorvane\n"
+                          "[Desktop Action b]\nExec=y\n");
+        QTest::newRow("similar keys kept")
+            << QByteArray("[Desktop Entry]\nExecutable=a\n#Exec=b\nExec=jorvane\n")
+            << QByteArray("[Desktop Entry]\nExecutable=a\n#Exec=b\nExec=/bin/jorvane %f\n"
+                          "TryExec=/bin/jorvane\n");
+    }
+    void entryFromInstalledReplacesOnlyTheMainGroupsKeys() {
+        QFETCH(QByteArray, installed);
+        QFETCH(QByteArray, user);
+        QCOMPARE(DesktopAssociation::entryFromInstalled(installed, QStringLiteral("/bin/jorvane")),
+                 user);
     }
 
     void noIconWithoutAWindowIcon() {
