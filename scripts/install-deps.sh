@@ -11,7 +11,8 @@ packages=(
   fonts-dejavu-core fonts-droid-fallback
   xvfb xauth xdotool icewm imagemagick
   pulseaudio pulseaudio-utils sox
-  desktop-file-utils xdg-utils
+  desktop-file-utils xdg-utils libglib2.0-bin
+  clang
 )
 
 missing=()

@@ -56,6 +56,7 @@ private slots:
     void failedEncodeKeepsTheOldOutput();
     void decodesBackToTheSameLength();
     void failedDecodeKeepsTheOldOutput();
+    void sameTypeOnBothSidesIsExplained();
     void interruptLeavesNoFile();
 
 private:
@@ -155,6 +156,24 @@ void TestConvert::failedDecodeKeepsTheOldOutput() {
     QCOMPARE(run.err.count(u'\n'), 1);
     QVERIFY2(run.err.contains(u"in put.wav"_qs), qPrintable(run.err));
     QCOMPARE(contents(path(u"out.wav"_qs)), QByteArray("precious"));
+}
+
+// An input of the output's own type is named as such, with the pairs that work.
+void TestConvert::sameTypeOnBothSidesIsExplained() {
+    QCOMPARE(convert({path(u"in put.wav"_qs), path(u"tone.mp3"_qs)}).exitCode, 0);
+    const struct {
+        QString input, output, says;
+    } cases[] = {
+        {path(u"in put.wav"_qs), path(u"b.wav"_qs), u"WAV file cannot be decoded to WAV"_qs},
+        {path(u"tone.mp3"_qs), path(u"b.mp3"_qs), u"MP3 file cannot be encoded to MP3"_qs}};
+    for (const auto &c : cases) {
+        const Run run = convert({c.input, c.output});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(c.says), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"IN.mp3 OUT.wav"_qs) && run.err.contains(u"IN.wav OUT.mp3"_qs),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(c.output));
+    }
 }
 
 void TestConvert::interruptLeavesNoFile() {
