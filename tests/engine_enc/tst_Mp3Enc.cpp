@@ -126,6 +126,12 @@ void TestMp3Enc::formatResolution_data() {
     QTest::newRow("bit rate too high")
         << 44100 << 2 << 0 << 1000000 << false << false << 44100 << 320 << 2;
     QTest::newRow("downmix") << 48000 << 2 << 0 << 128000 << false << true << 48000 << 128 << 1;
+    // Chosen, halved, then snapped at the bit rate: a halved rate MP3 does not allow at
+    // that bit rate comes back up to the nearest one it does.
+    QTest::newRow("32 kHz halved at 96")
+        << 48000 << 2 << 32000 << 96000 << true << false << 16000 << 96 << 2;
+    QTest::newRow("32 kHz halved at 192")
+        << 22050 << 2 << 32000 << 192000 << true << false << 32000 << 192 << 2;
 }
 
 void TestMp3Enc::formatResolution() {
