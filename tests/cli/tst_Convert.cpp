@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <limits>
 #include <sndfile.h>
 
 using namespace AudioFixture;
@@ -57,6 +58,8 @@ private slots:
     void decodesBackToTheSameLength();
     void failedDecodeKeepsTheOldOutput();
     void sameTypeOnBothSidesIsExplained();
+    void awkwardWavs_data();
+    void awkwardWavs();
     void interruptLeavesNoFile();
 
 private:
@@ -174,6 +177,50 @@ void TestConvert::sameTypeOnBothSidesIsExplained() {
                  qPrintable(run.err));
         QVERIFY(!QFile::exists(c.output));
     }
+}
+
+void TestConvert::awkwardWavs_data() {
+    QTest::addColumn<int>("subtype");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("written");
+    QTest::newRow("float with a NaN") << int(SF_FORMAT_FLOAT) << 44100 << QStringList() << 44100;
+    QTest::newRow("8 kHz to 44.1 kHz")
+        << int(SF_FORMAT_PCM_16) << 8000 << QStringList{u"--rate"_qs, u"44100"_qs} << 44100;
+    QTest::newRow("16 kHz at 320")
+        << int(SF_FORMAT_PCM_16) << 16000 << QStringList{u"--bitrate"_qs, u"320"_qs} << 32000;
+    QTest::newRow("16 kHz to 48 kHz at 192")
+        << int(SF_FORMAT_PCM_16) << 16000
+        << QStringList{u"--rate"_qs, u"48000"_qs, u"--bitrate"_qs, u"192"_qs} << 48000;
+    QTest::newRow("11 kHz at 192")
+        << int(SF_FORMAT_PCM_16) << 11025 << QStringList{u"--bitrate"_qs, u"192"_qs} << 32000;
+}
+
+// Inputs that once ended the process or failed the job: each now encodes, at the rate
+// the options resolve to, and leaves the MP3 alone in the folder.
+void TestConvert::awkwardWavs() {
+    QFETCH(int, subtype);
+    QFETCH(int, rate);
+    QFETCH(QStringList, options);
+    QFETCH(int, written);
+    const QString in = path(u"awkward.wav"_qs);
+    QVERIFY(writeTone(in, subtype, rate, 1, 2, 440) > 0);
+    if (subtype == SF_FORMAT_FLOAT) {
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        QVERIFY(file.seek(file.size() / 2 & ~qint64(3)));
+        QCOMPARE(file.write(reinterpret_cast<const char *>(&nan), 4), qint64(4));
+    }
+    QStringList expected = files() << u"awkward.mp3"_qs;
+    expected.sort();
+    const Run run = convert(QStringList{in, path(u"awkward.mp3"_qs)} + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(files(), expected);
+    const Mp3Stream mp3 = decodeMp3(path(u"awkward.mp3"_qs));
+    QCOMPARE(mp3.pcm.rate, written);
+    QVERIFY(std::abs(pitch(mp3.pcm) - 440) < 3);
 }
 
 void TestConvert::interruptLeavesNoFile() {
