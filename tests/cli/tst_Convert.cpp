@@ -204,14 +204,10 @@ void TestConvert::awkwardWavs() {
     QFETCH(QStringList, options);
     QFETCH(int, written);
     const QString in = path(u"awkward.wav"_qs);
-    QVERIFY(writeTone(in, subtype, rate, 1, 2, 440) > 0);
-    if (subtype == SF_FORMAT_FLOAT) {
-        QFile file(in);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        QVERIFY(file.seek(file.size() / 2 & ~qint64(3)));
-        QCOMPARE(file.write(reinterpret_cast<const char *>(&nan), 4), qint64(4));
-    }
+    std::vector<double> samples = tone(rate, 1, 2, 440);
+    if (subtype == SF_FORMAT_FLOAT)
+        samples[samples.size() / 2] = std::numeric_limits<double>::quiet_NaN();
+    QVERIFY(writeWav(in, subtype, rate, 1, samples) > 0);
     QStringList expected = files() << u"awkward.mp3"_qs;
     expected.sort();
     const Run run = convert(QStringList{in, path(u"awkward.mp3"_qs)} + options);

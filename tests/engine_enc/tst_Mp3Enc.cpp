@@ -307,21 +307,10 @@ void TestMp3Enc::unmeasurableFloatSamplesAreMadeSafe() {
     QFETCH(int, subtype);
     QFETCH(double, sample);
     const int rate = 44100;
-    const double hertz = 440, amplitude = 0.5;
-    std::vector<double> data(size_t(rate) * 2);
-    for (size_t i = 0; i < data.size() / 2; ++i)
-        data[2 * i] = data[2 * i + 1] = amplitude * std::sin(2 * M_PI * hertz * double(i) / rate);
+    const double amplitude = 0.5;
+    std::vector<double> data = tone(rate, 2, 1, 440, amplitude);
     data[data.size() / 2] = sample;
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | subtype;
-    SNDFILE *file = sf_open(QFile::encodeName(path(u"bad.wav"_qs)).constData(), SFM_WRITE, &info);
-    QVERIFY(file);
-    // libsndfile would otherwise clip on writing and hide the fault.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
-    QCOMPARE(sf_writef_double(file, data.data(), rate), sf_count_t(rate));
-    sf_close(file);
+    QCOMPARE(writeWav(path(u"bad.wav"_qs), subtype, rate, 2, data), (long long)rate);
 
     Mp3Enc engine;
     QCOMPARE(engine.OpenFiles(path(u"bad.wav"_qs), path(u"bad.mp3"_qs)), short(Mp3Enc::Ok));

@@ -1,6 +1,7 @@
 // Makes the seed inputs of every fuzz target in the folder given, one subfolder per
 // target: short MP3 and WAV files of the program's own making, a registry store written
 // through the registry entry points, and version replies in pieces.
+#include "AudioFixture.h"
 #include "engine/LameEncoder.h"
 #include "engine/Mp3Format.h"
 #include "platform/Registry.h"
@@ -9,9 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <cstdio>
-#include <numbers>
+#include <cstring>
 #include <sndfile.h>
 #include <vector>
 
@@ -22,18 +22,10 @@ bool save(const QString &path, const QByteArray &data) {
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-std::vector<short> tone(int rate, int channels, double seconds) {
-    const int frames = int(rate * seconds);
-    std::vector<short> pcm(std::size_t(frames) * channels);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            pcm[std::size_t(i) * channels + c] =
-                short(12000 * std::sin(2 * std::numbers::pi * 440 * i / rate));
-    return pcm;
-}
-
 QByteArray mp3(int rate, int channels, int kbps, bool tag) {
-    const std::vector<short> pcm = tone(rate, channels, 0.2);
+    std::vector<short> pcm;
+    for (const double sample : AudioFixture::tone(rate, channels, 0.2, 440))
+        pcm.push_back(short(sample * 32767));
     const Mp3Format format = Mp3Format::resolve(rate, channels, 0, kbps * 1000, false, false);
     QString error;
     auto encoder = LameEncoder::create(rate, channels, long(pcm.size()) / channels, format, error);
@@ -62,16 +54,8 @@ QByteArray mp3(int rate, int channels, int kbps, bool tag) {
 QByteArray wav(int format, int rate, int channels, double seconds) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("seed.wav"));
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | format;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
+    if (AudioFixture::writeTone(path, format, rate, channels, seconds, 440) < 0)
         return {};
-    const std::vector<short> pcm = tone(rate, channels, seconds);
-    sf_writef_short(file, pcm.data(), sf_count_t(pcm.size()) / channels);
-    sf_close(file);
     QFile read(path);
     return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
 }
