@@ -5,10 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char **argv) {
+    // The targets' scratch files go into a folder removed on the way out.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 1;
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
     int runs = 0;
     for (int i = 1; i < argc; ++i) {
         const QString name = QFile::decodeName(argv[i]);
