@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 #include <cstring>
@@ -25,6 +26,14 @@ void setTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
+}
+
+// A command line quoted as a whole loses its quotes, but one that names an existing
+// file as it stands is that file, whose name may hold quotes of its own.
+QString fileOfCommandLine(const QString &commandLine) {
+    if (QFileInfo(commandLine).isFile())
+        return commandLine;
+    return QString(commandLine).remove(QLatin1Char('"'));
 }
 } // namespace
 
@@ -79,7 +88,7 @@ frmPlayer::StepResult frmPlayer::startupFromColours() {
     if (VersionCheck && !VersionCheck())
         return StepResult::Failed;
 
-    Mp3Load()->setText(QString(jorvane().commandLine()).remove(QLatin1Char('"')));
+    Mp3Load()->setText(fileOfCommandLine(jorvane().commandLine()));
     if (!Mp3Load()->text().isEmpty()) {
         Timer1()->start();
         jorvane().shade()->Timer1()->start();

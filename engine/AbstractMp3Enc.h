@@ -23,6 +23,13 @@ public:
     // Total of the job in the unit of FrameEncoded's count.
     virtual int FrameCount() const = 0;
 
+    // The sample rate in hertz of the MP3 a job with these settings writes from input:
+    // the rate asked for (outSampleRate, or the input's own when that is 0), halved when
+    // downsampling, then moved to the nearest rate MP3 allows at the bit rate. 0 when it
+    // depends on an input that cannot be read. This base knows no input file.
+    virtual int OutputSampleRate(const QString &input, int outSampleRate, int outBitrate,
+                                 bool downsample) const;
+
 signals:
     void FrameEncoded(int count);
     void EncodeEnded();

@@ -1,5 +1,8 @@
 #include "engine/LameEncoder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -72,51 +75,84 @@ int LameEncoder::framesEncoded() const {
     return lame_get_frameNum(m_flags.get());
 }
 
-unsigned char *LameEncoder::reserve(int frames) {
+size_t LameEncoder::worstCaseBytes(int frames) const {
+    // LAME's documented worst case for one call counts samples at the output rate, which
+    // may be many times the input frames handed in.
+    const long long inRate = lame_get_in_samplerate(m_flags.get());
+    const long long outRate = lame_get_out_samplerate(m_flags.get());
+    const long long outFrames =
+        inRate > 0 && outRate > inRate ? (frames * outRate + inRate - 1) / inRate : frames;
+    return static_cast<size_t>(outFrames) * 5 / 4 + 7200;
+}
+
+int LameEncoder::sliceFrames() const {
+    // Bounds the output buffer however far the rate is raised.
+    constexpr long long maxOutFrames = 65536;
+    const long long inRate = lame_get_in_samplerate(m_flags.get());
+    const long long outRate = lame_get_out_samplerate(m_flags.get());
+    if (inRate <= 0 || outRate <= inRate)
+        return int(maxOutFrames);
+    return int(std::max(1LL, maxOutFrames * inRate / outRate));
+}
+
+template <typename Call>
+const std::vector<unsigned char> *LameEncoder::encodeSlices(int frames, QString &error,
+                                                            Call &&call) {
     prepareVectorState();
-    // LAME's documented worst case for one call.
-    m_output.resize(static_cast<size_t>(frames) * 5 / 4 + 7200);
-    return m_output.data();
+    m_output.clear();
+    const int slice = sliceFrames();
+    for (int offset = 0; offset < frames; offset += slice) {
+        const int count = std::min(slice, frames - offset);
+        const size_t start = m_output.size();
+        const size_t room = worstCaseBytes(count);
+        m_output.resize(start + room);
+        const int result = call(offset, count, m_output.data() + start, int(room));
+        if (result < 0) {
+            error = errorText(result);
+            return nullptr;
+        }
+        m_output.resize(start + static_cast<size_t>(result));
+    }
+    return &m_output;
 }
 
 const std::vector<unsigned char> *LameEncoder::encode(const short *pcm, int frames,
                                                       QString &error) {
-    unsigned char *out = reserve(frames);
-    const int size = int(m_output.size());
-    const int result = m_inputChannels == 2
-                           ? lame_encode_buffer_interleaved(m_flags.get(), const_cast<short *>(pcm),
-                                                            frames, out, size)
-                           : lame_encode_buffer(m_flags.get(), pcm, pcm, frames, out, size);
-    return finish(result, error);
+    return encodeSlices(frames, error, [&](int offset, int count, unsigned char *out, int size) {
+        const short *at = pcm + static_cast<size_t>(offset) * m_inputChannels;
+        return m_inputChannels == 2 ? lame_encode_buffer_interleaved(
+                                          m_flags.get(), const_cast<short *>(at), count, out, size)
+                                    : lame_encode_buffer(m_flags.get(), at, at, count, out, size);
+    });
 }
 
 const std::vector<unsigned char> *LameEncoder::encode(const int *pcm, int frames, QString &error) {
-    unsigned char *out = reserve(frames);
-    const int size = int(m_output.size());
-    const int result =
-        m_inputChannels == 2
-            ? lame_encode_buffer_interleaved_int(m_flags.get(), pcm, frames, out, size)
-            : lame_encode_buffer_int(m_flags.get(), pcm, pcm, frames, out, size);
-    return finish(result, error);
+    return encodeSlices(frames, error, [&](int offset, int count, unsigned char *out, int size) {
+        const int *at = pcm + static_cast<size_t>(offset) * m_inputChannels;
+        return m_inputChannels == 2
+                   ? lame_encode_buffer_interleaved_int(m_flags.get(), at, count, out, size)
+                   : lame_encode_buffer_int(m_flags.get(), at, at, count, out, size);
+    });
 }
 
-const std::vector<unsigned char> *LameEncoder::encode(const float *pcm, int frames,
+const std::vector<unsigned char> *LameEncoder::encode(const float *input, int frames,
                                                       QString &error) {
-    unsigned char *out = reserve(frames);
-    const int size = int(m_output.size());
-    const int result =
-        m_inputChannels == 2
-            ? lame_encode_buffer_interleaved_ieee_float(m_flags.get(), pcm, frames, out, size)
-            : lame_encode_buffer_ieee_float(m_flags.get(), pcm, pcm, frames, out, size);
-    return finish(result, error);
+    m_clipped.resize(static_cast<size_t>(frames) * m_inputChannels);
+    std::transform(input, input + m_clipped.size(), m_clipped.begin(), [](float sample) {
+        return std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+    });
+    return encodeSlices(frames, error, [&](int offset, int count, unsigned char *out, int size) {
+        const float *at = m_clipped.data() + static_cast<size_t>(offset) * m_inputChannels;
+        return m_inputChannels == 2
+                   ? lame_encode_buffer_interleaved_ieee_float(m_flags.get(), at, count, out, size)
+                   : lame_encode_buffer_ieee_float(m_flags.get(), at, at, count, out, size);
+    });
 }
 
 const std::vector<unsigned char> *LameEncoder::flush(QString &error) {
-    unsigned char *out = reserve(0);
-    return finish(lame_encode_flush(m_flags.get(), out, int(m_output.size())), error);
-}
-
-const std::vector<unsigned char> *LameEncoder::finish(int result, QString &error) {
+    prepareVectorState();
+    m_output.resize(worstCaseBytes(0));
+    const int result = lame_encode_flush(m_flags.get(), m_output.data(), int(m_output.size()));
     if (result < 0) {
         error = errorText(result);
         return nullptr;

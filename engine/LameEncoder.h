@@ -27,6 +27,8 @@ public:
     // Each takes interleaved frames of the input's channel count (samples at full
     // scale of their type; floats at +-1.0) and returns the MP3 bytes they produced,
     // which stay valid until the next call. On failure returns nullptr and sets error.
+    // Floats are made safe for LAME first, which aborts the process on a sample it
+    // cannot measure: a non-finite one becomes silence, the rest are clipped to +-1.0.
     const std::vector<unsigned char> *encode(const short *pcm, int frames, QString &error);
     const std::vector<unsigned char> *encode(const int *pcm, int frames, QString &error);
     const std::vector<unsigned char> *encode(const float *pcm, int frames, QString &error);
@@ -41,11 +43,16 @@ private:
         void operator()(lame_global_flags *flags) const { lame_close(flags); }
     };
     explicit LameEncoder(lame_global_flags *flags, int inputChannels);
-    const std::vector<unsigned char> *finish(int result, QString &error);
-    unsigned char *reserve(int frames);
+    size_t worstCaseBytes(int frames) const;
+    int sliceFrames() const;
+    // Encodes frames in slices small enough for a bounded buffer; call(offset, count,
+    // out, size) encodes count frames from frame offset on into out.
+    template <typename Call>
+    const std::vector<unsigned char> *encodeSlices(int frames, QString &error, Call &&call);
     static QString errorText(int code);
 
     std::unique_ptr<lame_global_flags, Closer> m_flags;
     int m_inputChannels;
     std::vector<unsigned char> m_output;
+    std::vector<float> m_clipped;
 };

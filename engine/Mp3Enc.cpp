@@ -86,6 +86,19 @@ short Mp3Enc::Encode() {
     return Ok;
 }
 
+int Mp3Enc::OutputSampleRate(const QString &input, int outSampleRate, int outBitrate,
+                             bool downsample) const {
+    if (outSampleRate > 0)
+        return AbstractMp3Enc::OutputSampleRate(input, outSampleRate, outBitrate, downsample);
+    QString error;
+    const auto source = WavSource::open(input, error);
+    if (!source)
+        return 0;
+    return Mp3Format::resolve(source->sampleRate(), source->channels(), 0, outBitrate, downsample,
+                              false)
+        .sampleRate;
+}
+
 void Mp3Enc::stopJob() {
     if (m_worker.joinable()) {
         m_job->cancel();

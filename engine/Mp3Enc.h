@@ -45,6 +45,9 @@ public:
     // MP3 frames of the current job: estimated from the input's length while the job
     // runs, exact once EncodeEnded has been emitted; 0 before the first job.
     int FrameCount() const override { return m_frameCount; }
+    // Reads the input's rate from its header when the rate is the input's own.
+    int OutputSampleRate(const QString &input, int outSampleRate, int outBitrate,
+                         bool downsample) const override;
 
 private:
     void stopJob();

@@ -7,9 +7,10 @@ struct Mp3Format {
     int kbps = 0;       // a bit rate allowed at sampleRate
     int channels = 0;   // 1 or 2
 
-    // outSampleRate <= 0 means "the input's rate"; outBitrate is in bits per second,
-    // <= 0 meaning the default of 128 kbps. Downsampling halves the requested rate
-    // before it is snapped; downmixing makes the stream mono.
+    // The rate: the one asked for (the input's own when outSampleRate <= 0), halved when
+    // downsampling, then snapped to the nearest rate MP3 allows at the bit rate (the
+    // higher on a tie). outBitrate is in bits per second, <= 0 meaning the default of
+    // 128 kbps, and is snapped first. Downmixing makes the stream mono.
     static Mp3Format resolve(int inputRate, int inputChannels, int outSampleRate, int outBitrate,
                              bool downsample, bool downmix);
 };

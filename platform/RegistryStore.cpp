@@ -211,6 +211,47 @@ void createSchema(SqliteDatabase &db) {
     transaction.commit();
 }
 
+// Whether the file can be read but not written: a read-only medium or an immutable file
+// (which stop the superuser too, unlike file modes).
+bool isWriteProtected(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EROFS || errno == EPERM || errno == EACCES;
+}
+
+// Runs the quick integrity check and tells whether the file holds the complete schema.
+bool checkedSchema(SqliteDatabase &db) {
+    {
+        SqliteStatement check(db, "PRAGMA quick_check");
+        const QByteArray verdict = check.step() ? check.columnText(0) : QByteArray();
+        if (verdict != "ok")
+            throw SqliteError(
+                SQLITE_CORRUPT,
+                QStringLiteral("integrity check: %1").arg(QString::fromUtf8(verdict)));
+    }
+    return hasCompleteSchema(db);
+}
+
+// Opens a store that cannot be written, to be read as it stands. A store in write-ahead
+// mode needs a writable folder for its index, unless it is read as immutable.
+SqliteDatabase openProtected(const QString &path) {
+    for (const auto mode : {SqliteDatabase::Mode::ReadOnly, SqliteDatabase::Mode::Immutable}) {
+        try {
+            SqliteDatabase db(path, mode);
+            sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
+            checkedSchema(db);
+            return db;
+        } catch (const SqliteError &error) {
+            if (mode == SqliteDatabase::Mode::Immutable || error.isCorruption())
+                throw;
+        }
+    }
+    Q_UNREACHABLE();
+}
+
 // Opens the store at path and proves it is one: SQLite accepts the file, its pages pass
 // the quick integrity check and it holds the registry tables (made here when the file is
 // new or empty). A file that fails is left as it was found.
@@ -224,15 +265,7 @@ SqliteDatabase openValidated(const QString &path) {
     db.setCheckpointOnClose(false);
     sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
     db.exec("PRAGMA foreign_keys = ON");
-    {
-        SqliteStatement check(db, "PRAGMA quick_check");
-        const QByteArray verdict = check.step() ? check.columnText(0) : QByteArray();
-        if (verdict != "ok")
-            throw SqliteError(
-                SQLITE_CORRUPT,
-                QStringLiteral("integrity check: %1").arg(QString::fromUtf8(verdict)));
-    }
-    const bool complete = hasCompleteSchema(db);
+    const bool complete = checkedSchema(db);
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA journal_size_limit = 1048576");
@@ -269,6 +302,8 @@ std::int32_t RegistryStore::run(Access access, Operation &&operation) {
     for (int attempt = 0;; ++attempt) {
         try {
             ensureOpen();
+            if (access == Access::Write && m_writeProtected)
+                return ERROR_ACCESS_DENIED;
             SqliteTransaction transaction(m_db, access == Access::Write
                                                     ? SqliteTransaction::Kind::Write
                                                     : SqliteTransaction::Kind::Read);
@@ -307,17 +342,26 @@ void RegistryStore::openStore(const QString &path) {
     // that no process moves aside the fresh store another one has just made.
     DirectoryLock lock(folder);
     createFileIfMissing(path);
+    // A file that cannot be written answers reads as it stands; writes fail as on a
+    // protected key.
+    const bool writeProtected = isWriteProtected(path);
     SqliteDatabase db;
     try {
-        db = openValidated(path);
+        db = writeProtected ? openProtected(path) : openValidated(path);
     } catch (const SqliteError &error) {
-        if (!error.isCorruption())
+        if (!error.isCorruption() || writeProtected)
             throw;
         moveAside(path, QString::fromUtf8(error.what()));
         createFileIfMissing(path);
         db = openValidated(path);
     }
+    if (writeProtected)
+        qCWarning(lcRegistry).noquote()
+            << QStringLiteral("registry store %1 cannot be written; settings are read from it "
+                              "but changes are not saved")
+                   .arg(path);
     m_db = std::move(db);
+    m_writeProtected = writeProtected;
     m_path = path;
     m_identity = identityOf(path);
 }

@@ -21,7 +21,9 @@ class SqliteError;
 // the path changes or the file at the path is no longer the one that was opened (another
 // process replaced it). A file that is damaged or not a registry store is renamed to
 // "<name>.corrupt-<UTC time>" (with its -wal and -shm files) and a fresh store takes its
-// place. Every call runs in one transaction; writes take the write lock up front, and a
+// place. A file that cannot be written (a read-only medium, an immutable file) is read as
+// it stands, and every write to it fails with ERROR_ACCESS_DENIED; one warning says so
+// when it is opened. Every call runs in one transaction; writes take the write lock up front, and a
 // busy timeout lets processes wait for each other.
 //
 // Handles are small numbers naming an open key by its path from the hive and its row. Each
@@ -83,6 +85,7 @@ private:
 
     std::mutex m_mutex;
     SqliteDatabase m_db;
+    bool m_writeProtected = false;
     QString m_path;
     std::optional<FileIdentity> m_identity;
     std::map<HKEY, KeyRef> m_handles;

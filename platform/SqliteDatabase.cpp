@@ -8,9 +8,16 @@
 
 #include <utility>
 
-SqliteDatabase::SqliteDatabase(const QString &path) {
-    const QByteArray fileName = QFile::encodeName(path);
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+SqliteDatabase::SqliteDatabase(const QString &path, Mode mode) {
+    int flags = SQLITE_OPEN_NOMUTEX;
+    QByteArray fileName = QFile::encodeName(path);
+    if (mode == Mode::ReadWrite) {
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    } else {
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        fileName = "file:" + fileName.toPercentEncoding("/") +
+                   (mode == Mode::Immutable ? "?immutable=1" : "?mode=ro");
+    }
     const int code = sqlite3_open_v2(fileName.constData(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
         const SqliteError error =

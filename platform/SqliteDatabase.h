@@ -8,9 +8,16 @@ struct sqlite3;
 // Threads: a connection is used by one thread at a time; the owner serializes access.
 class SqliteDatabase {
 public:
+    enum class Mode {
+        ReadWrite, // creates the file when missing
+        ReadOnly,
+        // Read-only, and nothing else changes the file meanwhile: no lock, no -shm file,
+        // so a write-ahead-log database is read where its folder cannot be written.
+        Immutable,
+    };
+
     SqliteDatabase() = default;
-    // Opens (and creates when missing) the database file at path, read-write.
-    explicit SqliteDatabase(const QString &path);
+    explicit SqliteDatabase(const QString &path, Mode mode = Mode::ReadWrite);
     ~SqliteDatabase();
 
     SqliteDatabase(SqliteDatabase &&other) noexcept;

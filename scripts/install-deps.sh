@@ -11,8 +11,9 @@ packages=(
   fonts-dejavu-core fonts-droid-fallback
   xvfb xauth xdotool icewm imagemagick
   pulseaudio pulseaudio-utils sox
-  desktop-file-utils xdg-utils
+  desktop-file-utils xdg-utils libglib2.0-bin
   librsvg2-bin man-db sqlite3 appstream dpkg-dev lintian
+  clang
 )
 
 missing=()

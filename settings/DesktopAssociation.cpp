@@ -14,6 +14,7 @@ namespace DesktopAssociation {
 namespace {
 
 constexpr int IconPixels = 256;
+constexpr const char *EnvProgram = "/usr/bin/env";
 
 // Escapes for a value of type string: backslash and the control characters that would
 // end or bend the line, and a leading blank that readers would drop.
@@ -116,7 +117,19 @@ bool setDefaultApplication() {
 } // namespace
 
 QString execValue(const QString &program) {
-    return escapeString(quoteArgument(program)) + QStringLiteral(" %f");
+    // A desktop entry is UTF-8: a path whose bytes were not lost their name on decoding.
+    if (program.contains(QChar::ReplacementCharacter))
+        return {};
+    QString command = quoteArgument(program);
+    // Launchers look for the program under the Exec line's first word before they expand
+    // its field codes, so a doubled percent sign there names no file; env, found either
+    // way, runs the program named by the expanded second word.
+    if (program.contains(u'%')) {
+        if (!QFileInfo(QString::fromLatin1(EnvProgram)).isExecutable())
+            return {};
+        command = QString::fromLatin1(EnvProgram) + u' ' + command;
+    }
+    return escapeString(command) + QStringLiteral(" %f");
 }
 
 QByteArray desktopEntry(const QString &program, const QString &iconFile) {
@@ -226,6 +239,8 @@ QString mimeAppsPath() {
 }
 
 bool install(const QString &program, const QIcon &icon) {
+    if (execValue(program).isEmpty())
+        return false;
     const QString installedPath = installedEntryPath();
     QFile installed(installedPath);
     QByteArray entry;

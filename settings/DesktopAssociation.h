@@ -20,11 +20,13 @@ inline constexpr const char *MimeType = "audio/mpeg";
 
 // The Exec value that runs program on one file: the program's path, quoted and escaped
 // the way desktop entries want an argument (quotes only when the path holds a reserved
-// character) and then a string value, followed by the file field code.
+// character) and then a string value, followed by the file field code. A path with a
+// percent sign is run through env, the only form launchers find it by. Empty when no
+// form names the program (a path that is not UTF-8, or no env to run it).
 QString execValue(const QString &program);
 
-// The whole desktop entry; iconFile may be empty (no Icon key then). Its TryExec key
-// keeps the entry out of menus once program is gone.
+// The whole desktop entry; iconFile may be empty (no Icon key then). program must have
+// an Exec value. Its TryExec key keeps the entry out of menus once program is gone.
 QByteArray desktopEntry(const QString &program, const QString &iconFile);
 
 // The installed entry with its Exec and TryExec keys naming program, in the place of
@@ -45,8 +47,8 @@ QString iconPath();
 QString mimeAppsPath();
 
 // Writes the icon (rendered from the icon given, when it is not null and no entry is
-// installed), the desktop entry and the default. Failures are silent; the answer says
-// whether all was written.
+// installed), the desktop entry and the default; nothing when the program has no Exec
+// value. Failures are silent; the answer says whether all was written.
 bool install(const QString &program, const QIcon &icon);
 
 } // namespace DesktopAssociation

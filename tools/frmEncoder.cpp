@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTimer>
 #include <cmath>
 
@@ -17,6 +18,7 @@ using ToolControls::addPicture;
 namespace {
 const QString InputFilter = QStringLiteral("WAV Files|*.WAV|ALL Files|*.*");
 const QString OutputFilter = QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*");
+const QString KhZTip = QStringLiteral("Select Output kHz (Riff Header Rec'd)");
 
 // Rates written to OutSampleRate by KhZ index; 0 asks for the input file's own rate.
 constexpr int SampleRates[] = {0, 32000, 44100, 48000};
@@ -116,7 +118,7 @@ void frmEncoder::createControls(FormWindow *window) {
     m_khz = list("KhZ",
                  {QStringLiteral("kHz (Riff) - Rec'd!"), QStringLiteral("32,000 kHz"),
                   QStringLiteral("44,100 kHz"), QStringLiteral("48,000 kHz")},
-                 {4680, 600, 1695, 315}, QStringLiteral("Select Output kHz (Riff Header Rec'd)"));
+                 {4680, 600, 1695, 315}, KhZTip);
     m_kbps =
         list("kbps",
              {QStringLiteral("KBps"), QStringLiteral("32 kbps"), QStringLiteral("48 kbps"),
@@ -145,7 +147,10 @@ void frmEncoder::createControls(FormWindow *window) {
     addLine(window, {4125, 1815, 1830, 15});
     addTimers(window, 500, 500);
 
-    connectPressedPicture(inWav, inWavSel, [this](QPoint) { chooseInput(InputFilter); });
+    connectPressedPicture(inWav, inWavSel, [this](QPoint) {
+        chooseInput(InputFilter);
+        showOutputRate();
+    });
     connectPressedPicture(outMp3, outMp3Sel, [this](QPoint) {
         if (chooseOutput(OutputFilter))
             m_timer3->start();
@@ -166,7 +171,28 @@ void frmEncoder::createControls(FormWindow *window) {
             connect(m_mp3Enc1, &AbstractMp3Enc::Error, this, &frmEncoder::Mp3Enc1_Error);
         }
     }
+    connect(m_khz, &QComboBox::currentIndexChanged, this, &frmEncoder::showOutputRate);
+    connect(m_kbps, &QComboBox::currentIndexChanged, this, &frmEncoder::showOutputRate);
+    connect(m_dwnSample, &QCheckBox::toggled, this, &frmEncoder::showOutputRate);
     finishControls(window);
+}
+
+void frmEncoder::showOutputRate() {
+    if (!m_khz || !m_kbps || !m_dwnSample)
+        return;
+    const int rate = SampleRates[qBound(0, m_khz->currentIndex(), 3)];
+    const int bitrate = Bitrates[qBound(0, m_kbps->currentIndex(), 7)];
+    const int hertz =
+        m_mp3Enc1 ? m_mp3Enc1->OutputSampleRate(InputPath, rate, bitrate, m_dwnSample->isChecked())
+                  : 0;
+    const QString outcome =
+        hertz > 0 ? QStringLiteral("This job writes an MP3 of %1 Hz.")
+                        .arg(QLocale(QLocale::English).toString(hertz))
+                  : QStringLiteral("This job writes %1 the input file's rate, moved to the "
+                                   "nearest one MP3 allows.")
+                        .arg(m_dwnSample->isChecked() ? QStringLiteral("half") : QString())
+                        .simplified();
+    m_khz->setToolTip(KhZTip + u'\n' + outcome);
 }
 
 void frmEncoder::forgetControls() {
@@ -180,6 +206,7 @@ void frmEncoder::Form_Load() {
     JobWindow::Form_Load();
     m_khz->setCurrentIndex(0);
     m_kbps->setCurrentIndex(0);
+    showOutputRate();
 }
 
 void frmEncoder::beginPressed(SkinPicture *picture) {

@@ -42,6 +42,10 @@ protected:
     void stopLight() override;
 
 private:
+    // Puts the sample rate the job will write, as the engine resolves the current
+    // choices for the input file, into the tooltip of the rate list.
+    void showOutputRate();
+
     EngineFactory m_factory;
     AbstractMp3Enc *m_mp3Enc1 = nullptr;
     QComboBox *m_khz = nullptr;

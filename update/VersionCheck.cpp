@@ -53,9 +53,7 @@ QByteArray VersionCheck::request() {
 }
 
 int VersionCheck::revisionNumber(const QString &text) {
-    bool ok = false;
-    const short number = text.trimmed().toShort(&ok, 10);
-    return ok ? number : 0;
+    return VersionReply::revisionNumber(text);
 }
 
 VersionCheck::Endpoint VersionCheck::endpoint() {
@@ -75,12 +73,9 @@ void VersionCheck::Winsock1_DataArrival() {
     const QString piece = QString::fromLatin1(m_socket->readAll());
     if (piece.isEmpty())
         return;
-    m_currentVersion += piece.right(3);
-    emit currentVersionChanged(m_currentVersion);
-
-    const int serverNumber = revisionNumber(m_currentVersion);
-    const int runningNumber = revisionNumber(m_runningVersion ? m_runningVersion() : QString());
-    if (runningNumber < serverNumber && m_updateForm)
+    const bool newer = m_reply.addPiece(piece, m_runningVersion ? m_runningVersion() : QString());
+    emit currentVersionChanged(m_reply.collected());
+    if (newer && m_updateForm)
         m_updateForm->Show();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/VersionReply.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -46,7 +48,7 @@ public:
     // and asks again; the collected text is kept.
     void Start(std::function<QString()> runningVersion, std::function<QWidget *()> playerWindow);
 
-    QString txtCurrentVersion() const { return m_currentVersion; }
+    QString txtCurrentVersion() const { return m_reply.collected(); }
     bool isConnectionOpen() const;
 
     // The request, byte for byte.
@@ -75,5 +77,5 @@ private:
     std::function<QWidget *()> m_playerWindow;
     QTcpSocket *m_socket = nullptr;
     QTimer *m_timeout = nullptr;
-    QString m_currentVersion;
+    VersionReply m_reply;
 };

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 // The default value of a key below HKEY_CLASSES_ROOT, read straight from the store, or
@@ -109,7 +112,10 @@ private slots:
         QTest::newRow("dollar and backtick") << "/opt/$HOME`x`/jorvane"
                                              << "\"/opt/\\\\$HOME\\\\`x\\\\`/jorvane\" %f";
         QTest::newRow("percent") << "/opt/100%f/jorvane"
-                                 << "/opt/100%%f/jorvane %f";
+                                 << "/usr/bin/env /opt/100%%f/jorvane %f";
+        QTest::newRow("percent and blank") << "/opt/100 %/jorvane"
+                                           << "/usr/bin/env \"/opt/100 %%/jorvane\" %f";
+        QTest::newRow("undecodable name") << QStringLiteral(u"/opt/a\uFFFDb/jorvane") << "";
         QTest::newRow("non-ASCII") << "/home/zoë/Ĳ/jorvane"
                                    << "/home/zoë/Ĳ/jorvane %f";
         QTest::newRow("line break") << "/opt/a\nb/jorvane"
@@ -119,6 +125,39 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QString, exec);
         QCOMPARE(DesktopAssociation::execValue(program), exec);
+    }
+
+    // The entry as GLib's launcher reads it: it must find the program and hand it the
+    // opened file as one argument, whatever the two paths hold.
+    void launcherRunsTheProgram_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "bin";
+        QTest::newRow("blanks and quotes") << "My \"Apps\" it's";
+        QTest::newRow("percent") << "100%";
+        QTest::newRow("percent field code") << "a%f %u %%";
+        QTest::newRow("dollar, backslash, backtick") << "$HOME\\`x`";
+    }
+    void launcherRunsTheProgram() {
+        QFETCH(QString, folder);
+        if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+            QSKIP("GLib's gio tool is not installed");
+        QTemporaryDir dir;
+        const QString program = dir.filePath(folder + QStringLiteral("/jorvane"));
+        writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$LAUNCH_LOG\"\n");
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        const QString song = dir.filePath(QStringLiteral("say \"hi\" 50%.mp3"));
+        writeFile(song, "ID3");
+        const QString entry = dir.filePath(QStringLiteral("jorvane.desktop"));
+        writeFile(entry, DesktopAssociation::desktopEntry(program, QString()));
+
+        QProcess gio;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LAUNCH_LOG"), dir.filePath(QStringLiteral("log")));
+        gio.setProcessEnvironment(environment);
+        gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry, song});
+        QVERIFY(gio.waitForFinished(10000));
+        QVERIFY2(gio.exitCode() == 0, gio.readAllStandardError().constData());
+        QTRY_COMPARE(readFile(dir.filePath(QStringLiteral("log"))), "1\n" + song.toUtf8() + '\n');
     }
 
     void desktopEntryIsWrittenWithIconAndDefault() {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <limits>
 #include <sndfile.h>
 
 using namespace AudioFixture;
@@ -56,6 +57,9 @@ private slots:
     void failedEncodeKeepsTheOldOutput();
     void decodesBackToTheSameLength();
     void failedDecodeKeepsTheOldOutput();
+    void sameTypeOnBothSidesIsExplained();
+    void awkwardWavs_data();
+    void awkwardWavs();
     void interruptLeavesNoFile();
 
 private:
@@ -155,6 +159,64 @@ void TestConvert::failedDecodeKeepsTheOldOutput() {
     QCOMPARE(run.err.count(u'\n'), 1);
     QVERIFY2(run.err.contains(u"in put.wav"_qs), qPrintable(run.err));
     QCOMPARE(contents(path(u"out.wav"_qs)), QByteArray("precious"));
+}
+
+// An input of the output's own type is named as such, with the pairs that work.
+void TestConvert::sameTypeOnBothSidesIsExplained() {
+    QCOMPARE(convert({path(u"in put.wav"_qs), path(u"tone.mp3"_qs)}).exitCode, 0);
+    const struct {
+        QString input, output, says;
+    } cases[] = {
+        {path(u"in put.wav"_qs), path(u"b.wav"_qs), u"WAV file cannot be decoded to WAV"_qs},
+        {path(u"tone.mp3"_qs), path(u"b.mp3"_qs), u"MP3 file cannot be encoded to MP3"_qs}};
+    for (const auto &c : cases) {
+        const Run run = convert({c.input, c.output});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(c.says), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"IN.mp3 OUT.wav"_qs) && run.err.contains(u"IN.wav OUT.mp3"_qs),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(c.output));
+    }
+}
+
+void TestConvert::awkwardWavs_data() {
+    QTest::addColumn<int>("subtype");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("written");
+    QTest::newRow("float with a NaN") << int(SF_FORMAT_FLOAT) << 44100 << QStringList() << 44100;
+    QTest::newRow("8 kHz to 44.1 kHz")
+        << int(SF_FORMAT_PCM_16) << 8000 << QStringList{u"--rate"_qs, u"44100"_qs} << 44100;
+    QTest::newRow("16 kHz at 320")
+        << int(SF_FORMAT_PCM_16) << 16000 << QStringList{u"--bitrate"_qs, u"320"_qs} << 32000;
+    QTest::newRow("16 kHz to 48 kHz at 192")
+        << int(SF_FORMAT_PCM_16) << 16000
+        << QStringList{u"--rate"_qs, u"48000"_qs, u"--bitrate"_qs, u"192"_qs} << 48000;
+    QTest::newRow("11 kHz at 192")
+        << int(SF_FORMAT_PCM_16) << 11025 << QStringList{u"--bitrate"_qs, u"192"_qs} << 32000;
+}
+
+// Inputs that once ended the process or failed the job: each now encodes, at the rate
+// the options resolve to, and leaves the MP3 alone in the folder.
+void TestConvert::awkwardWavs() {
+    QFETCH(int, subtype);
+    QFETCH(int, rate);
+    QFETCH(QStringList, options);
+    QFETCH(int, written);
+    const QString in = path(u"awkward.wav"_qs);
+    std::vector<double> samples = tone(rate, 1, 2, 440);
+    if (subtype == SF_FORMAT_FLOAT)
+        samples[samples.size() / 2] = std::numeric_limits<double>::quiet_NaN();
+    QVERIFY(writeWav(in, subtype, rate, 1, samples) > 0);
+    QStringList expected = files() << u"awkward.mp3"_qs;
+    expected.sort();
+    const Run run = convert(QStringList{in, path(u"awkward.mp3"_qs)} + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(files(), expected);
+    const Mp3Stream mp3 = decodeMp3(path(u"awkward.mp3"_qs));
+    QCOMPARE(mp3.pcm.rate, written);
+    QVERIFY(std::abs(pitch(mp3.pcm) - 440) < 3);
 }
 
 void TestConvert::interruptLeavesNoFile() {

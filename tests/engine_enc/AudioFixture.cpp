@@ -9,15 +9,7 @@
 
 namespace AudioFixture {
 
-long long writeTone(const QString &path, int subtype, int rate, int channels, double seconds,
-                    double hertz, double amplitude) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | subtype;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return -1;
+std::vector<double> tone(int rate, int channels, double seconds, double hertz, double amplitude) {
     const auto frames = static_cast<long long>(std::llround(seconds * rate));
     std::vector<double> data(static_cast<size_t>(frames * channels));
     for (long long i = 0; i < frames; ++i) {
@@ -25,9 +17,28 @@ long long writeTone(const QString &path, int subtype, int rate, int channels, do
         for (int c = 0; c < channels; ++c)
             data[size_t(i * channels + c)] = v;
     }
-    const sf_count_t written = sf_writef_double(file, data.data(), frames);
+    return data;
+}
+
+long long writeWav(const QString &path, int subtype, int rate, int channels,
+                   const std::vector<double> &samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | subtype;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return -1;
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+    const auto frames = static_cast<sf_count_t>(samples.size()) / channels;
+    const sf_count_t written = sf_writef_double(file, samples.data(), frames);
     sf_close(file);
     return written == frames ? frames : -1;
+}
+
+long long writeTone(const QString &path, int subtype, int rate, int channels, double seconds,
+                    double hertz, double amplitude) {
+    return writeWav(path, subtype, rate, channels, tone(rate, channels, seconds, hertz, amplitude));
 }
 
 Mp3Stream decodeMp3(const QString &path) {

@@ -8,9 +8,18 @@
 // streams read back with libmpg123, measured for length, pitch and level.
 namespace AudioFixture {
 
-// Writes seconds of a sine of hertz at amplitude (0..1 of full scale) in every channel,
-// in the libsndfile WAV subtype given (SF_FORMAT_PCM_16, SF_FORMAT_FLOAT, ...).
-// Returns the number of frames written, or -1.
+// Seconds of a sine of hertz at amplitude (0..1 of full scale) in every channel,
+// interleaved.
+std::vector<double> tone(int rate, int channels, double seconds, double hertz,
+                         double amplitude = 0.5);
+
+// Writes interleaved samples (+-1.0 full scale, written unclipped) as a WAV file of the
+// libsndfile subtype given (SF_FORMAT_PCM_16, SF_FORMAT_FLOAT, ...). Returns the number
+// of frames written, or -1.
+long long writeWav(const QString &path, int subtype, int rate, int channels,
+                   const std::vector<double> &samples);
+
+// writeWav of a tone.
 long long writeTone(const QString &path, int subtype, int rate, int channels, double seconds,
                     double hertz, double amplitude = 0.5);
 

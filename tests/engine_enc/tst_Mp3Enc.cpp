@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -70,6 +72,8 @@ private slots:
     void roundTrip();
     void progressEndsOnTheExactFrameCount();
     void truncatedWavEncodesWhatIsThere();
+    void unmeasurableFloatSamplesAreMadeSafe_data();
+    void unmeasurableFloatSamplesAreMadeSafe();
     void badInputs_data();
     void badInputs();
     void destroyingMidJobStopsAndLeavesNothing();
@@ -122,6 +126,12 @@ void TestMp3Enc::formatResolution_data() {
     QTest::newRow("bit rate too high")
         << 44100 << 2 << 0 << 1000000 << false << false << 44100 << 320 << 2;
     QTest::newRow("downmix") << 48000 << 2 << 0 << 128000 << false << true << 48000 << 128 << 1;
+    // Chosen, halved, then snapped at the bit rate: a halved rate MP3 does not allow at
+    // that bit rate comes back up to the nearest one it does.
+    QTest::newRow("32 kHz halved at 96")
+        << 48000 << 2 << 32000 << 96000 << true << false << 16000 << 96 << 2;
+    QTest::newRow("32 kHz halved at 192")
+        << 22050 << 2 << 32000 << 192000 << true << false << 32000 << 192 << 2;
 }
 
 void TestMp3Enc::formatResolution() {
@@ -170,6 +180,15 @@ void TestMp3Enc::roundTrip_data() {
                                << true << 44100 << 128 << 1;
     QTest::newRow("96 kHz snapped") << int(SF_FORMAT_PCM_24) << 96000 << 2 << 0 << 320000 << false
                                     << false << 48000 << 320 << 2;
+    // Rates well above the input's: the encoder writes several times the bytes per call.
+    QTest::newRow("8 kHz to 44.1 kHz") << int(SF_FORMAT_PCM_16) << 8000 << 1 << 44100 << 128000
+                                       << false << false << 44100 << 128 << 1;
+    QTest::newRow("16 kHz at 320") << int(SF_FORMAT_PCM_16) << 16000 << 2 << 0 << 320000 << false
+                                   << false << 32000 << 320 << 2;
+    QTest::newRow("16 kHz to 48 kHz at 192") << int(SF_FORMAT_PCM_16) << 16000 << 2 << 48000
+                                             << 192000 << false << false << 48000 << 192 << 2;
+    QTest::newRow("11 kHz at 192") << int(SF_FORMAT_PCM_16) << 11025 << 1 << 0 << 192000 << false
+                                   << false << 32000 << 192 << 1;
 }
 
 // WAV -> MP3 -> WAV keeps the length to the frame (exactly, when the rate is kept),
@@ -266,6 +285,43 @@ void TestMp3Enc::truncatedWavEncodesWhatIsThere() {
     const Mp3Stream mp3 = decodeMp3(path(u"cut.mp3"_qs));
     QVERIFY(mp3.ok);
     QCOMPARE(mp3.pcm.frames(), (whole.size() / 2 - 44) / 4);
+}
+
+void TestMp3Enc::unmeasurableFloatSamplesAreMadeSafe_data() {
+    QTest::addColumn<int>("subtype");
+    QTest::addColumn<double>("sample");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("float NaN") << int(SF_FORMAT_FLOAT) << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("float +inf") << int(SF_FORMAT_FLOAT) << inf;
+    QTest::newRow("float -inf") << int(SF_FORMAT_FLOAT) << -inf;
+    QTest::newRow("float huge") << int(SF_FORMAT_FLOAT) << 1e30;
+    QTest::newRow("float beyond full scale") << int(SF_FORMAT_FLOAT) << -40.0;
+    QTest::newRow("double beyond float") << int(SF_FORMAT_DOUBLE) << 1e300;
+    QTest::newRow("double NaN") << int(SF_FORMAT_DOUBLE)
+                                << std::numeric_limits<double>::quiet_NaN();
+}
+
+// One sample LAME cannot measure must neither end the process nor fail the job: the
+// stream comes out whole, at the level of the rest of the signal.
+void TestMp3Enc::unmeasurableFloatSamplesAreMadeSafe() {
+    QFETCH(int, subtype);
+    QFETCH(double, sample);
+    const int rate = 44100;
+    const double amplitude = 0.5;
+    std::vector<double> data = tone(rate, 2, 1, 440, amplitude);
+    data[data.size() / 2] = sample;
+    QCOMPARE(writeWav(path(u"bad.wav"_qs), subtype, rate, 2, data), (long long)rate);
+
+    Mp3Enc engine;
+    QCOMPARE(engine.OpenFiles(path(u"bad.wav"_qs), path(u"bad.mp3"_qs)), short(Mp3Enc::Ok));
+    const Outcome outcome = encodeAndWait(engine);
+    QCOMPARE(outcome.errors, QStringList());
+    QCOMPARE(outcome.ended, 1);
+    const Mp3Stream mp3 = decodeMp3(path(u"bad.mp3"_qs));
+    QVERIFY(mp3.ok);
+    QCOMPARE(mp3.pcm.frames(), (long long)rate);
+    QVERIFY2(std::abs(rms(mp3.pcm) - amplitude / std::sqrt(2.0)) < 0.05,
+             qPrintable(QString::number(rms(mp3.pcm))));
 }
 
 void TestMp3Enc::badInputs_data() {

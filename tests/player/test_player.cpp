@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -218,10 +219,22 @@ private slots:
                                << "";
         QTest::newRow("quotes only") << "\"\""
                                      << "";
+        // $DIR is a folder holding the files "say \"hi\".mp3" and "x.mp3".
+        QTest::newRow("existing file named with quotes") << "$DIR/say \"hi\".mp3"
+                                                         << "$DIR/say \"hi\".mp3";
+        QTest::newRow("existing file quoted as a whole") << "\"$DIR/x.mp3\""
+                                                         << "$DIR/x.mp3";
     }
     void commandLine() {
         QFETCH(QString, commandLine);
         QFETCH(QString, path);
+        QTemporaryDir dir;
+        for (const char *name : {"say \"hi\".mp3", "x.mp3"}) {
+            QFile file(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        commandLine.replace(QStringLiteral("$DIR"), dir.path());
+        path.replace(QStringLiteral("$DIR"), dir.path());
         make(commandLine);
         app->start();
         QCOMPARE(player()->Mp3Load()->text(), path);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -183,6 +184,8 @@ private slots:
     void damagedFile_data();
     void damagedFile();
     void fileReplacedWhileOpen();
+    void writeProtectedStore_data();
+    void writeProtectedStore();
     void twoWritingProcesses();
     void killedWriter();
 
@@ -841,6 +844,72 @@ void TestRegistry::fileReplacedWhileOpen() {
     RegSetString(kMachine, QStringLiteral("After"), QStringLiteral("2"));
     QCOMPARE(RegGetString(kMachine, QStringLiteral("After")), RegResult(QStringLiteral("2")));
     QCOMPARE(integrityOf(storeFile()), QByteArray("ok"));
+}
+
+void TestRegistry::writeProtectedStore_data() {
+    QTest::addColumn<QString>("protection");
+    QTest::addColumn<bool>("wal");
+    QTest::newRow("immutable file") << "immutable" << false;
+    QTest::newRow("read-only medium") << "mount" << false;
+    // Copied without its -wal and -shm files, which a read-only folder cannot get.
+    QTest::newRow("read-only medium, log mode") << "mount" << true;
+}
+
+// The superuser writes past file modes, so the store is protected as a medium or the
+// file system does it: an immutable file, or its folder mounted read-only.
+void TestRegistry::writeProtectedStore() {
+    QFETCH(QString, protection);
+    QFETCH(bool, wal);
+    RegSetString(kMachine, QStringLiteral("OnTop"), QStringLiteral("1"));
+    RegCreateKeyPath(QStringLiteral("HKEY_CURRENT_USER\\Software"));
+    // Using another store closes this one, so that its next use opens it afresh.
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir elsewhere;
+    const auto closeStore = [&] {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(elsewhere.path()));
+        RegGetString(kMachine, QStringLiteral("OnTop"));
+        qputenv("XDG_CONFIG_HOME", config);
+    };
+    closeStore();
+    if (!wal)
+        SqliteDatabase(storeFile()).exec("PRAGMA journal_mode = DELETE");
+    QFile::remove(storeFile() + QStringLiteral("-wal"));
+    QFile::remove(storeFile() + QStringLiteral("-shm"));
+
+    const QString folder = QFileInfo(storeFile()).absolutePath();
+    const auto run = [](const QString &program, const QStringList &arguments) {
+        return QProcess::execute(program, arguments) == 0;
+    };
+    QStringList undo;
+    if (protection == "immutable") {
+        if (!run(u"chattr"_qs, {u"+i"_qs, storeFile()}))
+            QSKIP("this file system has no immutable flag, or we may not set it");
+        undo = {u"chattr"_qs, u"-i"_qs, storeFile()};
+    } else {
+        if (!run(u"mount"_qs, {u"--bind"_qs, folder, folder}))
+            QSKIP("mounting is not allowed here");
+        undo = {u"umount"_qs, folder};
+        QVERIFY(run(u"mount"_qs, {u"-o"_qs, u"remount,bind,ro"_qs, folder}));
+    }
+    const auto restore = qScopeGuard([&] {
+        closeStore();
+        run(undo.takeFirst(), undo);
+    });
+    const QByteArray before = readFile(storeFile());
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"registry store .* cannot be written"_qs));
+    QCOMPARE(RegGetString(kMachine, QStringLiteral("OnTop")), RegResult(QStringLiteral("1")));
+    RegSetString(kMachine, QStringLiteral("OnTop"), QStringLiteral("0"));
+    QCOMPARE(RegGetString(kMachine, QStringLiteral("OnTop")), RegResult(QStringLiteral("1")));
+    HKEY key = 0;
+    QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_WRITE, &key), ERROR_SUCCESS);
+    const std::uint8_t one = 1;
+    QCOMPARE(RegSetValueExA(key, "v", 0, REG_BINARY, &one, 1), ERROR_ACCESS_DENIED);
+    QCOMPARE(RegCloseKey(key), ERROR_SUCCESS);
+    HKEY created = 0;
+    QCOMPARE(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\New", &created), ERROR_ACCESS_DENIED);
+    QCOMPARE(readFile(storeFile()), before);
 }
 
 QProcess *TestRegistry::startChild(const QString &role, const QString &tag, int first, int count) {

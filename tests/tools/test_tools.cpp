@@ -1,3 +1,5 @@
+#include "AudioFixture.h"
+#include "engine/Mp3Enc.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
@@ -16,9 +18,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <sndfile.h>
 
 namespace {
 
@@ -520,6 +526,63 @@ private slots:
         QCOMPARE(messages.shown, QStringList({"Cannot read \"/music/in.wav\"."}));
         QCOMPARE(e.percent(), QStringLiteral("40"));
         QVERIFY(runningOf(e.form).isEmpty());
+    }
+
+    // The rate list's tooltip names the rate the job really writes: the rate chosen (the
+    // input's own for the first item), halved when downsampling, then moved to the nearest
+    // rate MP3 allows at the bit rate. The job is run and its MP3 read back to prove it.
+    void encoderRateTipNamesTheRateWritten_data() {
+        QTest::addColumn<int>("inputRate");
+        QTest::addColumn<int>("khz");
+        QTest::addColumn<int>("kbps");
+        QTest::addColumn<bool>("downsample");
+        QTest::addColumn<int>("written");
+        QTest::newRow("48k, 32,000 halved at 96") << 48000 << 1 << 3 << true << 16000;
+        QTest::newRow("22k, 32,000 halved at 192") << 22050 << 1 << 7 << true << 32000;
+        QTest::newRow("input's rate") << 44100 << 0 << 0 << false << 44100;
+        QTest::newRow("input's rate halved") << 44100 << 0 << 5 << true << 22050;
+        QTest::newRow("8k input at 192") << 8000 << 0 << 7 << false << 32000;
+        QTest::newRow("8k input at 32") << 8000 << 0 << 1 << false << 8000;
+        QTest::newRow("48,000 halved at 160") << 44100 << 3 << 6 << true << 24000;
+        QTest::newRow("44,100 at 48") << 44100 << 2 << 2 << false << 44100;
+    }
+    void encoderRateTipNamesTheRateWritten() {
+        QFETCH(int, inputRate);
+        QFETCH(int, khz);
+        QFETCH(int, kbps);
+        QFETCH(bool, downsample);
+        QFETCH(int, written);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("in.wav"));
+        QVERIFY(AudioFixture::writeTone(input, SF_FORMAT_PCM_16, inputRate, 2, 0.5, 440) > 0);
+        Messages messages;
+        Dialogs dialogs;
+        frmEncoder form;
+        AbstractMp3Enc *engine = nullptr;
+        form.setEngineFactory([&engine]() -> std::unique_ptr<AbstractMp3Enc> {
+            auto real = std::make_unique<Mp3Enc>();
+            engine = real.get();
+            return real;
+        });
+        form.Show();
+        auto *rates = control<QComboBox>(form, "KhZ");
+        QVERIFY(
+            rates->toolTip().startsWith(QStringLiteral("Select Output kHz (Riff Header Rec'd)\n")));
+        dialogs.answers << input;
+        click(control(form, "InWav"));
+        rates->setCurrentIndex(khz);
+        control<QComboBox>(form, "kbps")->setCurrentIndex(kbps);
+        control<QCheckBox>(form, "dwnSample")->setChecked(downsample);
+        QCOMPARE(rates->toolTip(), QStringLiteral("Select Output kHz (Riff Header Rec'd)\n"
+                                                  "This job writes an MP3 of %1 Hz.")
+                                       .arg(QLocale(QLocale::English).toString(written)));
+
+        form.OutputPath = dir.filePath(QStringLiteral("out.mp3"));
+        QSignalSpy ended(engine, &AbstractMp3Enc::EncodeEnded);
+        click(control(form, "Begin1"));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+        QCOMPARE(messages.shown, QStringList());
+        QCOMPARE(AudioFixture::decodeMp3(form.OutputPath).pcm.rate, written);
     }
 
     void decoderBeginCallOrder() {
