@@ -180,7 +180,7 @@ class Desktop:
         self.run("xdotool", "mouseup", str(button))
 
     def press_at(self, x, y, button=1):
-        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.run("xdotool", "mousemove", str(x), str(y))
         self.run("xdotool", "mousedown", str(button))
 
     def key(self, *keys):
@@ -231,6 +231,9 @@ class Recorder:
     def now(self):
         """Seconds of recording so far."""
         return os.path.getsize(self.path) / BYTES_PER_SECOND
+
+    def sound(self):
+        return Sound(self.path)
 
     def stop(self):
         stop_process(self.proc)
@@ -411,10 +414,15 @@ SHADE_CONTROLS = {
 SHADE_SIZE = (324, 17)
 
 # Places on the encoder and decoder windows, in twips.
-JOB_CONTROLS = {
+ENCODER_CONTROLS = {
     "In": (105, 75, 1920, 870),
     "Out": (120, 915, 1920, 840),
     "Begin": (2040, 1080, 1290, 720),
+}
+DECODER_CONTROLS = {
+    "In": (75, 105, 1920, 870),
+    "Out": (75, 930, 1920, 870),
+    "Begin": (5040, 600, 1290, 720),
 }
 JOB_SIZE = (431, 125)
 
