@@ -99,13 +99,9 @@ class Desktop:
             self.procs.append(spawn(["icewm"], env=env, stdout=log, stderr=log))
         wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), 20,
                    what="the window manager")
-        # The tray lives in icewm's task bar; tray icons need its selection owner.
-        wait_until(lambda: self._tray_owned(), 20, what="the notification area")
-
-    def _tray_owned(self):
-        out = subprocess.run(["xdotool", "search", "--class", "icewm"], env=self.env(),
-                             capture_output=True, text=True).stdout
-        return out.strip() != ""
+        # The notification area is a part of icewm's task bar, made after the bar itself.
+        wait_until(lambda: self.run("xdotool", "search", "--name", "^SystemTray$", check=False),
+                   20, what="the notification area")
 
     def _start_pulse(self):
         pulse = os.path.join(self.dir, "pulse")
@@ -143,10 +139,10 @@ class Desktop:
                               check=check).stdout
 
     def root_property(self, name):
+        """xprop's line for a property of the root window, or None when it is not set."""
         out = subprocess.run(["xprop", "-root", name], env=self.env(), capture_output=True,
                              text=True).stdout
-        return None if "not found" in out or "no such atom" in out or "=" not in out \
-            and "#" not in out else out
+        return out if ("=" in out or "#" in out) and "not found" not in out else None
 
     def stacking(self):
         """Client windows from bottom to top."""
@@ -424,7 +420,6 @@ DECODER_CONTROLS = {
     "Out": (75, 930, 1920, 870),
     "Begin": (5040, 600, 1290, 720),
 }
-JOB_SIZE = (431, 125)
 
 
 class Player:
@@ -448,7 +443,7 @@ class Player:
 
     def size_of(self, kind):
         scale = float(self.env.get("QT_SCALE_FACTOR", "1"))
-        base = {"player": PLAYER_SIZE, "shade": SHADE_SIZE, "job": JOB_SIZE}[kind]
+        base = {"player": PLAYER_SIZE, "shade": SHADE_SIZE}[kind]
         return (round(base[0] * scale), round(base[1] * scale))
 
     def close(self):

@@ -154,7 +154,7 @@ class TransportTest(PlayerCase):
     def test_second_start_leaves_one_player(self):
         rec = self.record()
         player = self.start_player(self.steps)
-        start = rec.wait_for_sound(timeout=4)
+        rec.wait_for_sound(timeout=4)
         second = subprocess.run([player.proc.args[0], self.short], env=player.env,
                                 capture_output=True, timeout=10)
         self.assertEqual(second.returncode, 0)
