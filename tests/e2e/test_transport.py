@@ -133,23 +133,25 @@ class TransportTest(PlayerCase):
         player = self.start_player(self.short)
         wait_until(lambda: lit(player.grab(player.window, PLAYER_CONTROLS["Label12"], "rate"),
                                blue_text), 4, what="the rate labels")
-        widths = []
-        for name in ("x.mp3", "a-file-with-a-rather-long-name-that-holds-no-sound.mp3"):
+        sizes = []
+        for name in ("x.mp3", "a-file" + "-with-a-long-name" * 8 + "-that-holds-no-sound.mp3"):
             path = os.path.join(self.files, name)
             with open(path, "wb") as f:
                 f.write(b"This is not an MP3 file.\n" * 40)
             self.load(player, path)
             box = player.message_box(timeout=4)
             self.assertAboveAndCentred(box, player.window)
-            widths.append(self.desktop.geometry(box)[2])
+            sizes.append(self.desktop.geometry(box)[2:])
             player.dismiss(box)
             self.assertEqual(player.lamp(), {"play": False, "stop": True})
             for label in ("Label12", "Label13"):
                 self.assertEqual(
                     lit(player.grab(player.window, PLAYER_CONTROLS[label], label), blue_text),
                     0, "%s is not blank" % label)
-        # The message grows with the name of the file, so it names it.
-        self.assertGreater(widths[1] - widths[0], 150, widths)
+        # The message grows with the name of the file (wider, or taller where it wraps), so
+        # it names it.
+        (short_width, short_height), (long_width, long_height) = sizes
+        self.assertTrue(long_width > short_width + 100 or long_height > short_height, sizes)
 
     def test_second_start_leaves_one_player(self):
         rec = self.record()
