@@ -8,12 +8,14 @@ or a player behind.
 """
 
 import array
+import atexit
 import ctypes
 import os
 import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -33,6 +35,11 @@ PR_SET_PDEATHSIG = 1
 
 def _die_with_parent():
     _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+# A test run ended from outside (CTest's timeout, Ctrl+C) still stops its desktops and
+# removes their folders through atexit.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
 
 
 def spawn(args, env=None, **kw):
@@ -70,6 +77,7 @@ class Desktop:
         self.dir = tempfile.mkdtemp(prefix="jorvane-e2e-")
         os.chmod(self.dir, 0o700)
         self.procs = []
+        atexit.register(self.close)
         try:
             self._start_display(width, height)
             self._start_pulse()
