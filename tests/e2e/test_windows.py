@@ -28,6 +28,21 @@ class WindowsTest(PlayerCase):
         time.sleep(0.4)
         self.desktop.key(*(["Down"] * downs + ["Return"]))
 
+    @staticmethod
+    def open_job(player, kind):
+        """Opens the encoder ("Enc") or the decoder ("Dec") from its player button."""
+        player.click(kind)
+        name = "Mp3 Hi-Fi Encoder" if kind == "Enc" else "Mp3 Decoder"
+        return wait_until(lambda: player.find_named("^" + name + "$"), 3, what=name)
+
+    @staticmethod
+    def run_job(player, window, controls, source, target):
+        player.click("In", window, controls)
+        player.choose_file(source)
+        player.click("Out", window, controls)
+        player.choose_file(target)
+        player.click("Begin", window, controls)
+
     def tray_icon(self, player):
         _, _, _, work_height = self.desktop.workarea()
         for wid, geo in player.windows().items():
@@ -83,18 +98,13 @@ class WindowsTest(PlayerCase):
             f.write(b"This is not an MP3 file.\n" * 40)
         wav = sine_wav(os.path.join(self.files, "in.wav"), [(500, 0.5)])
 
-        def job(player, kind):
-            player.click(kind)
-            name = "Mp3 Hi-Fi Encoder" if kind == "Enc" else "Mp3 Decoder"
-            return wait_until(lambda: player.find_named("^" + name + "$"), 3, what=name)
-
         def begin_without_files(player):
-            owner = job(player, "Enc")
+            owner = self.open_job(player, "Enc")
             player.click("Begin", owner, ENCODER_CONTROLS)
             return owner
 
         def same_file(player):
-            owner = job(player, "Enc")
+            owner = self.open_job(player, "Enc")
             player.click("In", owner, ENCODER_CONTROLS)
             player.choose_file(wav)
             player.click("Out", owner, ENCODER_CONTROLS)
@@ -109,12 +119,9 @@ class WindowsTest(PlayerCase):
             return owner
 
         def failed_job(player):
-            owner = job(player, "Dec")
-            player.click("In", owner, DECODER_CONTROLS)
-            player.choose_file(bad)
-            player.click("Out", owner, DECODER_CONTROLS)
-            player.choose_file(os.path.join(self.files, "out-of-bad.wav"))
-            player.click("Begin", owner, DECODER_CONTROLS)
+            owner = self.open_job(player, "Dec")
+            self.run_job(player, owner, DECODER_CONTROLS, bad,
+                         os.path.join(self.files, "out-of-bad.wav"))
             return owner
 
         cases = {
@@ -190,15 +197,9 @@ class WindowsTest(PlayerCase):
         for kind, source, target, controls in (("Enc", wav, encoded, ENCODER_CONTROLS),
                                                ("Dec", encoded, decoded, DECODER_CONTROLS)):
             with self.subTest(kind):
-                player.click(kind)
-                name = "Mp3 Hi-Fi Encoder" if kind == "Enc" else "Mp3 Decoder"
-                window = wait_until(lambda: player.find_named("^" + name + "$"), 3, what=name)
-                player.click("In", window, controls)
-                player.choose_file(source)
-                player.click("Out", window, controls)
-                player.choose_file(target)
-                player.click("Begin", window, controls)
-                wait_until(lambda: seconds_of(target) > 1.9, 15, what=name + "'s output")
+                window = self.open_job(player, kind)
+                self.run_job(player, window, controls, source, target)
+                wait_until(lambda: seconds_of(target) > 1.9, 15, what="the job's output")
                 self.assertLess(seconds_of(target), 2.2)
                 # The job window sits over the player's tool buttons.
                 self.desktop.run("xdotool", "windowmove", str(window), "0", "0")
