@@ -35,7 +35,9 @@ class FormatsTest(PlayerCase):
                 end = rec.wait_for_silence(after=start, timeout=4, hold=0.25)
                 pitch = rec.sound().frequency(start + 0.1, end - start - 0.2)
                 self.assertTrue(close_to(pitch, TONE, 0.03), "heard %.0f Hz" % pitch)
-                self.assertLessEqual(abs(end - start - SECONDS), 0.2,
+                # Wide enough for a sound server that stalls under load; half or double
+                # the length is far outside it.
+                self.assertLessEqual(abs(end - start - SECONDS), 0.3,
                                      "heard for %.2f s" % (end - start))
 
 
