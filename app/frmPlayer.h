@@ -114,6 +114,14 @@ public:
     void Picture11_MouseMove(double x);
     void Picture11_MouseUp();
 
+    // The desktop's ways in (PlayerDesktop.cpp): a file handed over by a second start,
+    // dropped on a window or sent by the media controls is taken as the file dialog's
+    // choice; the player comes to the front out of the notification area or the strip;
+    // a volume level (0 to 100 in steps of 5) is set as a volume step sets it.
+    void TakeFileChoice(const QString &path);
+    void BringToFront();
+    void SetVolumeLevel(int level);
+
     // Window modes and the notification area.
     void MinimizeToTray();
     void WindowShadeMode();

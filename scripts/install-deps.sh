@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool icewm imagemagick
   pulseaudio pulseaudio-utils sox
   desktop-file-utils xdg-utils
+  dbus-daemon playerctl
 )
 
 missing=()
