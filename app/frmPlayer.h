@@ -199,7 +199,6 @@ private:
     void showPlaylistMessage();
     void openMakerSite();
     void openPromoPage();
-    void bringToFront();
 
     // Title display, volume and level meter.
     void connectTitle();

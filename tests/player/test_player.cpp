@@ -19,9 +19,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -338,6 +340,74 @@ private slots:
         player()->window()->hide();
         SingleInstance later(Jorvane::title());
         QVERIFY(later.activateRunning());
+    }
+
+    // A second start hands its file over, made absolute, and ends without playing it.
+    void secondStartHandsItsFileOver() {
+        const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/handed";
+        QDir().mkpath(folder);
+        QFile(folder + "/my song.mp3").open(QIODevice::WriteOnly);
+        SingleInstance running(Jorvane::title());
+        QVERIFY(running.listen());
+        QSignalSpy handed(&running, &SingleInstance::fileHandedOver);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder);
+        make("\"my song.mp3\"");
+        app->start();
+        QDir::setCurrent(before);
+        QCOMPARE(ends, 1);
+        QVERIFY(handed.wait(2000));
+        QCOMPARE(handed.first().first().toString(), folder + "/my song.mp3");
+    }
+
+    // The running player takes a handed-over file as the dialog's choice and comes back out
+    // of the notification area or the strip; a start without a file only brings it back.
+    void runningPlayerTakesAHandedOverFile() {
+        started();
+        const QString song = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/handed.mp3";
+        QFile(song).open(QIODevice::WriteOnly);
+        QWidget *window = player()->window();
+
+        player()->MinimizeToTray();
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning());
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        QCOMPARE(player()->Mp3Load()->text(), QString());
+        QVERIFY(log.isEmpty());
+
+        player()->WindowShadeMode();
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning(song));
+        QTRY_COMPARE(player()->Mp3Load()->text(), song);
+        QVERIFY(window->isVisible());
+        QVERIFY(!app->shade()->window()->isVisible());
+        QCOMPARE(log, QStringList{"Stop"});
+        QVERIFY(player()->Timer1()->isActive());
+        player()->OpenAndPlay();
+        QCOMPARE(log.mid(1, 2), QStringList({"OpenFile(" + song + ",)", "Play"}));
+    }
+
+    // What is no existing file is not taken, whatever a peer writes on the socket.
+    void handOverOfWhatIsNoFile() {
+        started();
+        const QString path = SingleInstance(Jorvane::title()).socketPath();
+        const QByteArray requests[] = {
+            "open /no/such/file.mp3\n",
+            "open " + QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR")) + "\n",
+            "open relative.mp3\n",
+            "play /etc/passwd\n",
+            QByteArray(SingleInstance::MaxRequest + 100, 'x') + "\n",
+        };
+        for (const QByteArray &request : requests) {
+            QLocalSocket peer;
+            peer.connectToServer(path);
+            QVERIFY(peer.waitForConnected(1000));
+            peer.write(request);
+            peer.waitForBytesWritten(1000);
+            QTest::qWait(50);
+        }
+        QCOMPARE(player()->Mp3Load()->text(), QString());
+        QVERIFY(log.isEmpty());
+        QVERIFY(!player()->Timer1()->isActive());
     }
 
     void exitProgramRemovesTheIconAndEnds() {
