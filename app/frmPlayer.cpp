@@ -3,6 +3,7 @@
 #include "app/Jorvane.h"
 #include "app/PeakVolBox.h"
 #include "engine/AbstractMp3Play.h"
+#include "platform/FileDrop.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
@@ -91,6 +92,8 @@ void frmPlayer::createControls(FormWindow *window) {
     window->setFixedSize(twipsToPixels(5745), twipsToPixels(2580));
     window->move(twipsToPixels(4935), twipsToPixels(4080));
     window->installEventFilter(this);
+    AcceptFileDrops(window, {QStringLiteral("mp3")},
+                    [this](const QString &path) { TakeFileChoice(path); });
 
     m_image1 = picture(QStringLiteral("Image1"), 0, 0, 5790, 2610);
 

@@ -146,6 +146,7 @@ void frmEncoder::createControls(FormWindow *window) {
     addTimers(window, 500, 500);
 
     connectPressedPicture(inWav, inWavSel, [this](QPoint) { chooseInput(InputFilter); });
+    acceptInputDrops(window, QStringLiteral("wav"));
     connectPressedPicture(outMp3, outMp3Sel, [this](QPoint) {
         if (chooseOutput(OutputFilter))
             m_timer3->start();
