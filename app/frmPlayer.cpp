@@ -85,7 +85,8 @@ QTimer *frmPlayer::timer(const QString &name, int interval) {
 
 // Controls are made bottom first: each later one lies over the earlier ones.
 void frmPlayer::createControls(FormWindow *window) {
-    window->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    m_taskbarEntry = !HasNotificationArea();
+    window->setWindowFlags(Qt::FramelessWindowHint | (m_taskbarEntry ? Qt::Window : Qt::Tool));
     window->setWindowTitle(Jorvane::title());
     window->setWindowIcon(QIcon(QStringLiteral(":/skin/frmPlayer.svg")));
     window->setFont(skinFont(8.25, false));

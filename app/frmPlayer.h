@@ -154,6 +154,7 @@ protected:
     void Form_Load() override;
     void Form_Unload(bool &cancel) override;
     void Form_MouseDown(QMouseEvent *event) override;
+    bool keepsOutOfTaskbar() const override { return !m_taskbarEntry; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -257,6 +258,9 @@ private:
     ThumbDrag m_thumbDrag{10};
     HMIXER MixerHandle = 0;
     SingleInstance *m_instance = nullptr;
+    // Without a notification area the player keeps a taskbar entry and minimises there,
+    // so that it can always be brought back. Decided when the window is made.
+    bool m_taskbarEntry = false;
     MenuPopper m_menuPopper;
 
     // The level meter's link to the mixer, set up once by start-up and kept for the run;

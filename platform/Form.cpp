@@ -68,10 +68,11 @@ void Form::destroyWindow() {
 
 FormWindow::FormWindow(Form *form) : QWidget(nullptr), m_form(form) {}
 
-// No window of the program has a taskbar button, and the window manager forgets the
+// A window without a taskbar button says so at every show: the window manager forgets the
 // hint whenever a window is hidden.
 void FormWindow::showEvent(QShowEvent *event) {
-    KeepOutOfTaskbar(this);
+    if (m_form->keepsOutOfTaskbar())
+        KeepOutOfTaskbar(this);
     QWidget::showEvent(event);
 }
 

@@ -861,6 +861,30 @@ private slots:
         QCOMPARE(menus, QList<QMenu *>({player()->mnuTools2()}));
     }
 
+    // Without a notification area the player keeps a taskbar entry, and both ways to the
+    // tray minimise it there instead of hiding it where nothing leads back.
+    void withoutANotificationAreaThePlayerMinimisesToTheTaskbar() {
+        notificationArea = false;
+        started();
+        notificationArea = true;
+        QWidget *window = player()->window();
+        QVERIFY(!window->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+        click(control("Min"));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isMinimized());
+        player()->NormalMode();
+        QVERIFY(!window->isMinimized());
+
+        window->findChild<QAction *>("mnuMin")->trigger();
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isMinimized());
+        QVERIFY(!app->shade()->window()->isVisible());
+        player()->BringToFront();
+        QVERIFY(window->isVisible() && !window->isMinimized());
+    }
+
     void trayIconMessages() {
         started();
         player()->MinimizeToTray();
