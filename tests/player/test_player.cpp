@@ -16,6 +16,7 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -883,6 +884,31 @@ private slots:
         QVERIFY(!app->shade()->window()->isVisible());
         player()->BringToFront();
         QVERIFY(window->isVisible() && !window->isMinimized());
+    }
+
+    // Screen readers and test tools find the picture buttons by their tooltips.
+    void pictureButtonsCarryAccessibleNames() {
+        started();
+        QStringList names;
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            names << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(player()->window()));
+        for (const char *name :
+             {"Play", "Stop", "Pause/UnPause", "Load File", "Back Track", "Forward Track",
+              "Exit Jorvane", "Minimize Jorvane", "Increase Volume Level 5%"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+
+        for (SkinPicture *picture : player()->window()->findChildren<SkinPicture *>()) {
+            QCOMPARE(picture->accessibleName(), picture->toolTip());
+            QCOMPARE(picture->accessibleDescription(), picture->toolTip());
+        }
+        SkinPicture *play = control("Play1");
+        play->setToolTip(QStringLiteral("Start"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(play)->text(QAccessible::Name),
+                 QStringLiteral("Start"));
     }
 
     void trayIconMessages() {
