@@ -16,7 +16,8 @@ export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
 build_tree build
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
+ctest --test-dir build --output-on-failure -L e2e
 
 build_tree build-asan -DJORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -9,8 +9,8 @@ packages=(
   libmpg123-dev libpulse-dev libmp3lame-dev libsndfile1-dev libtag1-dev libsqlite3-dev
   libxcb1-dev
   fonts-dejavu-core fonts-droid-fallback
-  xvfb xauth xdotool icewm imagemagick
-  pulseaudio pulseaudio-utils sox
+  xvfb xauth xdotool icewm imagemagick x11-utils xclip
+  pulseaudio pulseaudio-utils sox lame python3
   desktop-file-utils xdg-utils
   dbus-daemon playerctl
 )
