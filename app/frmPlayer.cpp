@@ -110,6 +110,7 @@ void frmPlayer::createControls(FormWindow *window) {
 
     m_label6 = label(QStringLiteral("Label6"), QString(), 4630, 1635, 1060, 370);
     m_label6->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_label6->setAttribute(Qt::WA_NoSystemBackground, false);
     m_label6->setAutoFillBackground(true);
     QPalette black = m_label6->palette();
     black.setColor(QPalette::Window, Qt::black);

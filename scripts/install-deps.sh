@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool icewm imagemagick x11-utils xclip
   pulseaudio pulseaudio-utils sox lame python3
   desktop-file-utils xdg-utils
-  dbus-daemon playerctl
+  dbus-daemon playerctl qt6-wayland weston
 )
 
 missing=()
