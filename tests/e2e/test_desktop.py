@@ -269,7 +269,8 @@ class WaylandDragTest(PlayerCase):
 
     def setUp(self):
         self.runtime = os.path.join(self.desktop.dir, "wl-runtime")
-        os.makedirs(os.path.join(self.runtime, "config"), mode=0o700, exist_ok=True)
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        os.makedirs(os.path.join(self.runtime, "config"), exist_ok=True)
         with open(os.path.join(self.runtime, "config", "weston.ini"), "w") as ini:
             ini.write("[shell]\nbackground-color=0xff000000\npanel-position=none\n")
         env = dict(self.desktop.env(), XDG_RUNTIME_DIR=self.runtime,
