@@ -78,8 +78,11 @@ class MprisTest(DesktopCase):
         recorder.wait_for_silence(recorder.now())
         self.assertEqual(self.status(), "Paused")
         self.assertTrue(player.lamp()["stop"])
+        # The position is the frame heard, and it stands still while paused.
         paused_at = float(self.ctl("position").stdout)
-        self.assertGreater(paused_at, 0.5)
+        self.assertGreater(paused_at, 0.0)
+        time.sleep(0.5)
+        self.assertEqual(float(self.ctl("position").stdout), paused_at)
 
         self.ctl("play")
         recorder.wait_for_sound(recorder.now())
