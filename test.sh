@@ -11,6 +11,7 @@ trap 'exit 130' INT TERM
 ./scripts/install-deps.sh
 
 start_private_pulse
+start_private_bus
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 

@@ -1,6 +1,8 @@
 #include "app/Jorvane.h"
 
 #include "app/frmPlayer.h"
+#include "desktop/EngineWatch.h"
+#include "desktop/MprisService.h"
 #include "engine/AbstractMp3Play.h"
 #include "engine/Mp3Enc.h"
 #include "engine/Mp3Play.h"
@@ -14,6 +16,7 @@
 #include "update/frmUpdate.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -28,8 +31,11 @@ std::function<void()> &terminator() {
 
 Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &commandLine,
                  QObject *parent)
-    : QObject(parent), m_engine(std::move(engine)), m_commandLine(commandLine) {
+    : QObject(parent), m_commandLine(commandLine) {
     Q_ASSERT(!current);
+    auto watch = std::make_unique<EngineWatch>(std::move(engine));
+    m_watch = watch.get();
+    m_engine = std::move(watch);
     // The windows reach each other through jorvane() from their constructors on.
     current = this;
     m_pref = std::make_unique<frmPref>();
@@ -78,12 +84,14 @@ void Jorvane::connectSystemServices() {
         return true;
     };
     connect(m_pref.get(), &frmPref::registerMp3Requested, this, registerAssociation);
+    m_mpris = new MprisService(player, m_watch, this);
 }
 
 Jorvane::~Jorvane() {
     // Windows go before the engine they drive; the preferences stop reaching the player.
     m_pref->setTarget(nullptr);
     delete m_versionCheck;
+    delete m_mpris;
     m_player.reset();
     m_tags.reset();
     m_decoder.reset();
@@ -100,8 +108,11 @@ void Jorvane::start() {
     m_encoder->setOwner(playerWindow);
     m_decoder->setOwner(playerWindow);
     m_tags->setOwner(playerWindow);
-    if (!m_ending)
-        m_player->Show();
+    if (m_ending)
+        return;
+    m_player->Show();
+    if (m_mpris)
+        m_mpris->registerOn(QDBusConnection::sessionBus());
 }
 
 void Jorvane::end() {

@@ -6,6 +6,8 @@
 #include <memory>
 
 class AbstractMp3Play;
+class EngineWatch;
+class MprisService;
 class frmPlayer;
 class frmPref;
 class frmShade;
@@ -33,6 +35,8 @@ public:
     frmPref *pref() const { return m_pref.get(); }
     frmShade *shade() const { return m_shade.get(); }
     AbstractMp3Play *engine() const { return m_engine.get(); }
+    // The same engine, as the desktop's media controls follow it.
+    EngineWatch *engineWatch() const { return m_watch; }
     QString commandLine() const { return m_commandLine; }
 
     frmUpdate *update() const { return m_update.get(); }
@@ -45,7 +49,8 @@ public:
     // program calls it before start(); tests of the windows leave it out.
     void connectSystemServices();
 
-    // Loads the player, which runs start-up, and shows it unless start-up ended the program.
+    // Loads the player, which runs start-up, and shows it unless start-up ended the program;
+    // a player that stays then offers itself to the desktop's media controls.
     void start();
 
     // Ends the program at once: every window is hidden and no further event is handled.
@@ -68,6 +73,8 @@ private:
     std::unique_ptr<frmTags> m_tags;
     std::unique_ptr<frmPlayer> m_player;
     VersionCheck *m_versionCheck = nullptr;
+    EngineWatch *m_watch = nullptr;
+    MprisService *m_mpris = nullptr;
     bool m_ending = false;
 };
 

@@ -113,30 +113,24 @@ frmPlayer::StepResult frmPlayer::startupFromColours() {
     return StepResult::Done;
 }
 
-// Another player of this user runs: it comes to the front, and this one ends before any
-// timer fires, its command line unplayed.
+// Another player of this user runs: it comes to the front and plays the file of this
+// start's command line, and this one ends before any timer fires.
 frmPlayer::StepResult frmPlayer::singleInstanceStep() {
     if (!m_instance) {
         m_instance = new SingleInstance(Jorvane::title(), this);
-        connect(m_instance, &SingleInstance::activationRequested, this, &frmPlayer::bringToFront);
+        connect(m_instance, &SingleInstance::activationRequested, this, &frmPlayer::BringToFront);
+        connect(m_instance, &SingleInstance::fileHandedOver, this, [this](const QString &path) {
+            TakeFileChoice(path);
+            BringToFront();
+        });
     }
-    if (!m_instance->activateRunning() && m_instance->listen())
+    const QString file = Mp3Load()->text();
+    if (!m_instance->activateRunning(file) && m_instance->listen(file))
         return StepResult::Done;
     QGuiApplication::setApplicationDisplayName(QStringLiteral("#$#"));
     window()->setWindowTitle(QStringLiteral("#$#"));
     jorvane().end();
     return StepResult::End;
-}
-
-// The running player comes to the front in whichever of its windows shows.
-void frmPlayer::bringToFront() {
-    for (QWidget *w : {window(), jorvane().shade()->window()}) {
-        if (w->isVisible()) {
-            w->raise();
-            w->activateWindow();
-            return;
-        }
-    }
 }
 
 void frmPlayer::addTrayIcon() {

@@ -152,6 +152,10 @@ void frmPlayer::toolsRelease() {
 }
 
 void frmPlayer::MinimizeToTray() {
+    if (m_taskbarEntry) {
+        window()->showMinimized();
+        return;
+    }
     window()->setWindowState(Qt::WindowMinimized);
     window()->hide();
 }
@@ -168,7 +172,13 @@ void frmPlayer::NormalMode() {
     jorvane().shade()->Hide();
 }
 
+// Without a notification area this is the minimise button: the strip would be the only
+// way back, and it is not a window a person would look for in the taskbar.
 void frmPlayer::MenuMinimize() {
+    if (m_taskbarEntry) {
+        MinimizeToTray();
+        return;
+    }
     window()->setWindowState(Qt::WindowMinimized);
     Hide();
     jorvane().shade()->Show();

@@ -3,6 +3,7 @@
 #include "app/Jorvane.h"
 #include "app/PeakVolBox.h"
 #include "engine/AbstractMp3Play.h"
+#include "platform/FileDrop.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
@@ -84,13 +85,16 @@ QTimer *frmPlayer::timer(const QString &name, int interval) {
 
 // Controls are made bottom first: each later one lies over the earlier ones.
 void frmPlayer::createControls(FormWindow *window) {
-    window->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    m_taskbarEntry = !HasNotificationArea();
+    window->setWindowFlags(Qt::FramelessWindowHint | (m_taskbarEntry ? Qt::Window : Qt::Tool));
     window->setWindowTitle(Jorvane::title());
     window->setWindowIcon(QIcon(QStringLiteral(":/skin/frmPlayer.svg")));
     window->setFont(skinFont(8.25, false));
     window->setFixedSize(twipsToPixels(5745), twipsToPixels(2580));
     window->move(twipsToPixels(4935), twipsToPixels(4080));
     window->installEventFilter(this);
+    AcceptFileDrops(window, {QStringLiteral("mp3")},
+                    [this](const QString &path) { TakeFileChoice(path); });
 
     m_image1 = picture(QStringLiteral("Image1"), 0, 0, 5790, 2610);
 
@@ -106,6 +110,7 @@ void frmPlayer::createControls(FormWindow *window) {
 
     m_label6 = label(QStringLiteral("Label6"), QString(), 4630, 1635, 1060, 370);
     m_label6->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_label6->setAttribute(Qt::WA_NoSystemBackground, false);
     m_label6->setAutoFillBackground(true);
     QPalette black = m_label6->palette();
     black.setColor(QPalette::Window, Qt::black);

@@ -114,6 +114,14 @@ public:
     void Picture11_MouseMove(double x);
     void Picture11_MouseUp();
 
+    // The desktop's ways in (PlayerDesktop.cpp): a file handed over by a second start,
+    // dropped on a window or sent by the media controls is taken as the file dialog's
+    // choice; the player comes to the front out of the notification area or the strip;
+    // a volume level (0 to 100 in steps of 5) is set as a volume step sets it.
+    void TakeFileChoice(const QString &path);
+    void BringToFront();
+    void SetVolumeLevel(int level);
+
     // Window modes and the notification area.
     void MinimizeToTray();
     void WindowShadeMode();
@@ -146,6 +154,7 @@ protected:
     void Form_Load() override;
     void Form_Unload(bool &cancel) override;
     void Form_MouseDown(QMouseEvent *event) override;
+    bool keepsOutOfTaskbar() const override { return !m_taskbarEntry; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -192,7 +201,6 @@ private:
     void showPlaylistMessage();
     void openMakerSite();
     void openPromoPage();
-    void bringToFront();
     // The player's window, or the strip's while the player is hidden; null when neither
     // is on the screen.
     QWidget *shownFace();
@@ -256,6 +264,9 @@ private:
     ThumbDrag m_thumbDrag{10};
     HMIXER MixerHandle = 0;
     SingleInstance *m_instance = nullptr;
+    // Without a notification area the player keeps a taskbar entry and minimises there,
+    // so that it can always be brought back. Decided when the window is made.
+    bool m_taskbarEntry = false;
     MenuPopper m_menuPopper;
 
     // The level meter's link to the mixer, set up once by start-up and kept for the run;

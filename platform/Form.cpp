@@ -69,13 +69,14 @@ void Form::destroyWindow() {
 
 FormWindow::FormWindow(Form *form) : QWidget(nullptr), m_form(form) {}
 
-// No window of the program has a taskbar button, and the window manager forgets the
+// A window without a taskbar button says so at every show: the window manager forgets the
 // hint whenever a window is hidden. A window placed by design or beside another one may
 // lie off a small or scaled screen: each show brings it inside.
 void FormWindow::showEvent(QShowEvent *event) {
     if (!event->spontaneous())
         KeepOnScreen(this);
-    KeepOutOfTaskbar(this);
+    if (m_form->keepsOutOfTaskbar())
+        KeepOutOfTaskbar(this);
     QWidget::showEvent(event);
 }
 

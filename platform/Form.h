@@ -39,6 +39,8 @@ protected:
     virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel); }
     // A press on the window's own surface, where no control lies.
     virtual void Form_MouseDown(QMouseEvent *event) { Q_UNUSED(event); }
+    // Whether the window stays out of the taskbar; asked each time it is shown.
+    virtual bool keepsOutOfTaskbar() const { return true; }
 
 private:
     friend class FormWindow;

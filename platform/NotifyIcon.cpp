@@ -70,6 +70,11 @@ private:
 
 using Key = std::pair<const QWidget *, quint32>;
 
+std::optional<bool> &notificationAreaForTesting() {
+    static std::optional<bool> available;
+    return available;
+}
+
 std::map<Key, std::unique_ptr<NotifyIconEntry>> &icons() {
     static std::map<Key, std::unique_ptr<NotifyIconEntry>> all;
     return all;
@@ -113,4 +118,12 @@ bool Shell_NotifyIcon(quint32 message, const NOTIFYICONDATA &data) {
 QSystemTrayIcon *notifyIconForTesting(const QWidget *window, quint32 id) {
     const auto found = icons().find(Key(window, id));
     return found == icons().end() ? nullptr : found->second->icon();
+}
+
+bool HasNotificationArea() {
+    return notificationAreaForTesting().value_or(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void setNotificationAreaForTesting(std::optional<bool> available) {
+    notificationAreaForTesting() = available;
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QSystemTrayIcon;
 
@@ -64,3 +65,9 @@ bool Shell_NotifyIcon(quint32 message, const NOTIFYICONDATA &data);
 
 // The tray icon behind (window, id), or nullptr; tests drive its activated() signal.
 QSystemTrayIcon *notifyIconForTesting(const QWidget *window, quint32 id);
+
+// Whether the desktop shows a notification area (GNOME shows none by default). Icons added
+// without one stay hidden until one appears.
+bool HasNotificationArea();
+// Tests fix the answer; nothing gives the desktop's answer back.
+void setNotificationAreaForTesting(std::optional<bool> available);

@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -8,6 +9,19 @@
 namespace {
 constexpr int AnswerMs = 1000;
 const QByteArray ActivateRequest = "activate\n";
+const QByteArray OpenPrefix = "open ";
+
+// A file that cannot travel in one request line is not handed over; the running instance
+// still comes to the front.
+QByteArray requestFor(const QString &file) {
+    if (file.isEmpty())
+        return ActivateRequest;
+    const QByteArray request =
+        OpenPrefix + QFileInfo(file).absoluteFilePath().toUtf8() + QByteArray("\n");
+    if (request.size() > SingleInstance::MaxRequest || request.count('\n') != 1)
+        return ActivateRequest;
+    return request;
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString &title, QObject *parent)
@@ -22,18 +36,18 @@ QString SingleInstance::socketPath() const {
     return QDir(folder).filePath(m_title + QStringLiteral(".instance"));
 }
 
-bool SingleInstance::activateRunning() {
+bool SingleInstance::activateRunning(const QString &file) {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(AnswerMs))
         return false;
-    socket.write(ActivateRequest);
+    socket.write(requestFor(file));
     socket.waitForBytesWritten(AnswerMs);
     socket.disconnectFromServer();
     return true;
 }
 
-bool SingleInstance::listen() {
+bool SingleInstance::listen(const QString &file) {
     if (m_server)
         return true;
     auto *server = new QLocalServer(this);
@@ -45,7 +59,7 @@ bool SingleInstance::listen() {
         }
         // Nobody answered a moment ago, so the socket file is stale, unless a starting
         // instance has just made it.
-        if (activateRunning()) {
+        if (activateRunning(file)) {
             delete server;
             return false;
         }
@@ -57,10 +71,8 @@ bool SingleInstance::listen() {
     }
     connect(server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *client = m_server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (client->canReadLine() && client->readLine() == ActivateRequest)
-                    emit activationRequested();
-            });
+            connect(client, &QLocalSocket::readyRead, this,
+                    [this, client] { readRequest(client); });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             if (client->bytesAvailable() > 0)
                 emit client->readyRead();
@@ -68,4 +80,26 @@ bool SingleInstance::listen() {
     });
     m_server = server;
     return true;
+}
+
+void SingleInstance::readRequest(QLocalSocket *client) {
+    if (!client->canReadLine()) {
+        if (client->bytesAvailable() >= MaxRequest)
+            client->abort();
+        return;
+    }
+    const QByteArray request = client->readLine(MaxRequest + 1);
+    client->disconnectFromServer();
+    if (request == ActivateRequest) {
+        emit activationRequested();
+        return;
+    }
+    if (!request.startsWith(OpenPrefix) || !request.endsWith('\n'))
+        return;
+    const QString path = QString::fromUtf8(request.mid(OpenPrefix.size()).chopped(1));
+    const QFileInfo info(path);
+    if (info.isAbsolute() && info.isFile())
+        emit fileHandedOver(info.absoluteFilePath());
+    else
+        emit activationRequested();
 }

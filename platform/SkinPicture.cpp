@@ -25,6 +25,14 @@ void SkinPicture::setShown(bool shown) {
     update();
 }
 
+bool SkinPicture::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTipChange) {
+        setAccessibleName(toolTip());
+        setAccessibleDescription(toolTip());
+    }
+    return QWidget::event(event);
+}
+
 void SkinPicture::paintEvent(QPaintEvent *) {
     if (!m_shown || m_name.isEmpty())
         return;

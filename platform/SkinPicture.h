@@ -11,7 +11,9 @@
 // shown paints nothing and lets presses fall through to what lies beneath, but it stays
 // a live widget, so a release always reaches the picture that took the press even when
 // the press handler hid it (a QWidget hidden during its own press loses the release
-// under real X input). User-interface thread only.
+// under real X input). Its tooltip is also its accessible name and description, so that
+// screen readers and test tools find the buttons by what they do. User-interface thread
+// only.
 class SkinPicture : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ signals:
     void doubleClicked();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils xdg-utils libglib2.0-bin
   librsvg2-bin man-db sqlite3 appstream dpkg-dev lintian
   clang
+  dbus-daemon playerctl qt6-wayland weston
 )
 
 missing=()

@@ -50,6 +50,27 @@ start_private_pulse() {
     return 1
 }
 
+# Starts a private D-Bus session bus and points DBUS_SESSION_BUS_ADDRESS at it, so that
+# the media-control tests never meet the user's own players.
+start_private_bus() {
+    session_tmpdir
+    local address="unix:path=$SESSION_DIR/bus"
+    dbus-daemon --session --nofork --nopidfile --address="$address" \
+        >"$SESSION_DIR/bus.log" 2>&1 &
+    SESSION_PIDS+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="$address"
+    local i
+    for i in $(seq 1 100); do
+        if [ -S "$SESSION_DIR/bus" ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "The private session bus did not start; its log:" >&2
+    cat "$SESSION_DIR/bus.log" >&2 2>/dev/null || true
+    return 1
+}
+
 sound_server_answers() {
     timeout 5 pactl info >/dev/null 2>&1
 }

@@ -3,6 +3,7 @@
 #include "app/Jorvane.h"
 #include "app/frmPlayer.h"
 #include "engine/AbstractMp3Play.h"
+#include "platform/FileDrop.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
@@ -71,6 +72,8 @@ void frmShade::createControls(FormWindow *window) {
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     window->setPalette(palette);
+    AcceptFileDrops(window, {QStringLiteral("mp3")},
+                    [](const QString &path) { jorvane().player()->TakeFileChoice(path); });
 
     m_shadeFace = picture(QStringLiteral("ShadeFace"), QStringLiteral("ShadeFace"), -40, 0, 4935,
                           285, QStringLiteral("Doube-Click for Normal Mode"));

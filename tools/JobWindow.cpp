@@ -1,5 +1,6 @@
 #include "tools/JobWindow.h"
 
+#include "platform/FileDrop.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
@@ -145,8 +146,17 @@ void JobWindow::Form_Load() {
 void JobWindow::chooseInput(const QString &filter) {
     m_commonDialog1.setFilter(filter);
     m_commonDialog1.ShowOpen(window());
-    InputPath = m_commonDialog1.fileName();
+    takeInput(m_commonDialog1.fileName());
+}
+
+void JobWindow::takeInput(const QString &path) {
+    m_commonDialog1.setFileName(path);
+    InputPath = path;
     m_lblIN->setText(InputPath);
+}
+
+void JobWindow::acceptInputDrops(FormWindow *window, const QString &suffix) {
+    AcceptFileDrops(window, {suffix}, [this](const QString &path) { takeInput(path); });
 }
 
 bool JobWindow::chooseOutput(const QString &filter) {

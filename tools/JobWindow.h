@@ -75,6 +75,9 @@ protected:
     void Form_Load() override;
 
     void chooseInput(const QString &filter);
+    // A file dropped on the window, or chosen, becomes the input as the dialog's choice does.
+    virtual void takeInput(const QString &path);
+    void acceptInputDrops(FormWindow *window, const QString &suffix);
     // Whether an output file was chosen.
     bool chooseOutput(const QString &filter);
     // Refuses a job without both paths or onto its own input: stops the light unless a job

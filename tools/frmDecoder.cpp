@@ -86,6 +86,7 @@ void frmDecoder::createControls(FormWindow *window) {
     addTimers(window, 450, 500);
 
     connectPressedPicture(inMp3, inMp3Sel, [this](QPoint) { chooseInput(InputFilter); });
+    acceptInputDrops(window, QStringLiteral("mp3"));
     connectPressedPicture(outWav, outWavSel, [this](QPoint) {
         if (chooseOutput(OutputFilter))
             m_timer1->start();

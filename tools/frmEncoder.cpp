@@ -147,10 +147,8 @@ void frmEncoder::createControls(FormWindow *window) {
     addLine(window, {4125, 1815, 1830, 15});
     addTimers(window, 500, 500);
 
-    connectPressedPicture(inWav, inWavSel, [this](QPoint) {
-        chooseInput(InputFilter);
-        showOutputRate();
-    });
+    connectPressedPicture(inWav, inWavSel, [this](QPoint) { chooseInput(InputFilter); });
+    acceptInputDrops(window, QStringLiteral("wav"));
     connectPressedPicture(outMp3, outMp3Sel, [this](QPoint) {
         if (chooseOutput(OutputFilter))
             m_timer3->start();
@@ -193,6 +191,12 @@ void frmEncoder::showOutputRate() {
                         .arg(m_dwnSample->isChecked() ? QStringLiteral("half") : QString())
                         .simplified();
     m_khz->setToolTip(KhZTip + u'\n' + outcome);
+}
+
+// The input's own rate is the first item's, so the rate the job writes may change with it.
+void frmEncoder::takeInput(const QString &path) {
+    JobWindow::takeInput(path);
+    showOutputRate();
 }
 
 void frmEncoder::forgetControls() {

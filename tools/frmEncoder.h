@@ -35,6 +35,7 @@ public:
 
 protected:
     void createControls(FormWindow *window) override;
+    void takeInput(const QString &path) override;
     void forgetControls() override;
     void Form_Load() override;
     void beginPressed(SkinPicture *picture) override;

@@ -18,12 +18,15 @@
 #include "tests/support/TestEnvironment.h"
 #include "tools/frmTags.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -353,6 +356,74 @@ private slots:
         player()->window()->hide();
         SingleInstance later(Jorvane::title());
         QVERIFY(later.activateRunning());
+    }
+
+    // A second start hands its file over, made absolute, and ends without playing it.
+    void secondStartHandsItsFileOver() {
+        const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/handed";
+        QDir().mkpath(folder);
+        QFile(folder + "/my song.mp3").open(QIODevice::WriteOnly);
+        SingleInstance running(Jorvane::title());
+        QVERIFY(running.listen());
+        QSignalSpy handed(&running, &SingleInstance::fileHandedOver);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder);
+        make("\"my song.mp3\"");
+        app->start();
+        QDir::setCurrent(before);
+        QCOMPARE(ends, 1);
+        QVERIFY(handed.wait(2000));
+        QCOMPARE(handed.first().first().toString(), folder + "/my song.mp3");
+    }
+
+    // The running player takes a handed-over file as the dialog's choice and comes back out
+    // of the notification area or the strip; a start without a file only brings it back.
+    void runningPlayerTakesAHandedOverFile() {
+        started();
+        const QString song = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/handed.mp3";
+        QFile(song).open(QIODevice::WriteOnly);
+        QWidget *window = player()->window();
+
+        player()->MinimizeToTray();
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning());
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        QCOMPARE(player()->Mp3Load()->text(), QString());
+        QVERIFY(log.isEmpty());
+
+        player()->WindowShadeMode();
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning(song));
+        QTRY_COMPARE(player()->Mp3Load()->text(), song);
+        QVERIFY(window->isVisible());
+        QVERIFY(!app->shade()->window()->isVisible());
+        QCOMPARE(log, QStringList{"Stop"});
+        QVERIFY(player()->Timer1()->isActive());
+        player()->OpenAndPlay();
+        QCOMPARE(log.mid(1, 2), QStringList({"OpenFile(" + song + ",)", "Play"}));
+    }
+
+    // What is no existing file is not taken, whatever a peer writes on the socket.
+    void handOverOfWhatIsNoFile() {
+        started();
+        const QString path = SingleInstance(Jorvane::title()).socketPath();
+        const QByteArray requests[] = {
+            "open /no/such/file.mp3\n",
+            "open " + QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR")) + "\n",
+            "open relative.mp3\n",
+            "play /etc/passwd\n",
+            QByteArray(SingleInstance::MaxRequest + 100, 'x') + "\n",
+        };
+        for (const QByteArray &request : requests) {
+            QLocalSocket peer;
+            peer.connectToServer(path);
+            QVERIFY(peer.waitForConnected(1000));
+            peer.write(request);
+            peer.waitForBytesWritten(1000);
+            QTest::qWait(50);
+        }
+        QCOMPARE(player()->Mp3Load()->text(), QString());
+        QVERIFY(log.isEmpty());
+        QVERIFY(!player()->Timer1()->isActive());
     }
 
     void exitProgramRemovesTheIconAndEnds() {
@@ -985,6 +1056,55 @@ private slots:
         menus.clear();
         click(control("ToolsMnu"));
         QCOMPARE(menus, QList<QMenu *>({player()->mnuTools2()}));
+    }
+
+    // Without a notification area the player keeps a taskbar entry, and both ways to the
+    // tray minimise it there instead of hiding it where nothing leads back.
+    void withoutANotificationAreaThePlayerMinimisesToTheTaskbar() {
+        notificationArea = false;
+        started();
+        notificationArea = true;
+        QWidget *window = player()->window();
+        QVERIFY(!window->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+        click(control("Min"));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isMinimized());
+        player()->NormalMode();
+        QVERIFY(!window->isMinimized());
+
+        window->findChild<QAction *>("mnuMin")->trigger();
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isMinimized());
+        QVERIFY(!app->shade()->window()->isVisible());
+        player()->BringToFront();
+        QVERIFY(window->isVisible() && !window->isMinimized());
+    }
+
+    // Screen readers and test tools find the picture buttons by their tooltips.
+    void pictureButtonsCarryAccessibleNames() {
+        started();
+        QStringList names;
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            names << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(player()->window()));
+        for (const char *name :
+             {"Play", "Stop", "Pause/UnPause", "Load File", "Back Track", "Forward Track",
+              "Exit Jorvane", "Minimize Jorvane", "Increase Volume Level 5%"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+
+        for (SkinPicture *picture : player()->window()->findChildren<SkinPicture *>()) {
+            QCOMPARE(picture->accessibleName(), picture->toolTip());
+            QCOMPARE(picture->accessibleDescription(), picture->toolTip());
+        }
+        SkinPicture *play = control("Play1");
+        play->setToolTip(QStringLiteral("Start"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(play)->text(QAccessible::Name),
+                 QStringLiteral("Start"));
     }
 
     void trayIconMessages() {

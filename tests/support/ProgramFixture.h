@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Jorvane.h"
+#include "platform/NotifyIcon.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/FakeMp3Play.h"
 
@@ -39,11 +40,15 @@ protected:
     int ends = 0;
     QList<QMenu *> menus;
     std::optional<QString> dialogAnswer;
+    // Whether the desktop the program meets has a notification area; the offscreen
+    // platform has none, the desktops these tests stand for have one.
+    bool notificationArea = true;
 
     // A fresh program, not started, with an empty log.
     void makeProgram(const QString &commandLine) {
         app.reset();
         log.clear();
+        setNotificationAreaForTesting(notificationArea);
         auto fake = std::make_unique<FakeMp3Play>(&log);
         // Every open refills the file-properties window from the tags; these tests follow
         // the transport, so the log keeps the calls and the state reads only.

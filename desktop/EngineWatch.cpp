@@ -1,0 +1,53 @@
+#include "desktop/EngineWatch.h"
+
+EngineWatch::EngineWatch(std::unique_ptr<AbstractMp3Play> inner, QObject *parent)
+    : AbstractMp3Play(parent), m_inner(std::move(inner)) {
+    connect(m_inner.get(), &AbstractMp3Play::FramePlayed, this, &AbstractMp3Play::FramePlayed);
+    connect(m_inner.get(), &AbstractMp3Play::Error, this, &AbstractMp3Play::Error);
+    connect(m_inner.get(), &AbstractMp3Play::PlayEnded, this, [this] {
+        emit PlayEnded();
+        emit changed();
+    });
+}
+
+EngineWatch::~EngineWatch() {
+    m_inner->disconnect(this);
+}
+
+short EngineWatch::OpenFile(const QString &path, const QString &output) {
+    const short result = m_inner->OpenFile(path, output);
+    if (output.isEmpty())
+        m_openPath = path;
+    emit changed();
+    return result;
+}
+
+short EngineWatch::Play() {
+    const short result = m_inner->Play();
+    emit changed();
+    return result;
+}
+
+short EngineWatch::Pause() {
+    const short result = m_inner->Pause();
+    emit changed();
+    return result;
+}
+
+short EngineWatch::Stop() {
+    const short result = m_inner->Stop();
+    emit changed();
+    return result;
+}
+
+short EngineWatch::Seek(int frame) {
+    const short result = m_inner->Seek(frame);
+    emit seeked(frame);
+    return result;
+}
+
+short EngineWatch::SetVolume(short left, short right) {
+    const short result = m_inner->SetVolume(left, right);
+    emit changed();
+    return result;
+}

@@ -1,0 +1,62 @@
+#include "desktop/MprisPlayer.h"
+
+#include "desktop/MprisService.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+
+MprisPlayer::MprisPlayer(MprisService *service)
+    : QDBusAbstractAdaptor(service), m_service(service) {}
+
+QString MprisPlayer::PlaybackStatus() const {
+    return m_service->playbackStatus();
+}
+
+QVariantMap MprisPlayer::Metadata() const {
+    return m_service->metadata();
+}
+
+double MprisPlayer::Volume() const {
+    return m_service->volume();
+}
+
+void MprisPlayer::setVolume(double volume) {
+    m_service->setVolume(volume);
+}
+
+qlonglong MprisPlayer::Position() const {
+    return m_service->position();
+}
+
+void MprisPlayer::Pause() {
+    m_service->pause();
+}
+
+void MprisPlayer::PlayPause() {
+    m_service->playPause();
+}
+
+void MprisPlayer::Stop() {
+    m_service->stop();
+}
+
+void MprisPlayer::Play() {
+    m_service->play();
+}
+
+void MprisPlayer::Seek(qlonglong Offset) {
+    m_service->seekBy(Offset);
+}
+
+void MprisPlayer::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position) {
+    m_service->setPosition(TrackId.path(), Position);
+}
+
+void MprisPlayer::OpenUri(const QString &Uri, const QDBusMessage &message) {
+    if (m_service->openUri(Uri))
+        return;
+    message.setDelayedReply(true);
+    m_service->connection().send(message.createErrorReply(
+        QDBusError::InvalidArgs, QStringLiteral("Not a file this player can open: %1").arg(Uri)));
+}

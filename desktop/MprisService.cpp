@@ -1,0 +1,221 @@
+#include "desktop/MprisService.h"
+
+#include "app/frmPlayer.h"
+#include "desktop/EngineWatch.h"
+#include "desktop/MprisPlayer.h"
+#include "desktop/MprisRoot.h"
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+enum EngineState : short { Paused = 0, Playing = 1, Stopped = 2 };
+} // namespace
+
+MprisService::MprisService(frmPlayer *player, EngineWatch *engine, QObject *parent)
+    : QObject(parent), m_player(player), m_engine(engine), m_connection(QString()) {
+    new MprisRoot(this);
+    m_playerAdaptor = new MprisPlayer(this);
+    connect(engine, &EngineWatch::changed, this, &MprisService::refresh);
+    connect(engine, &EngineWatch::seeked, this, &MprisService::announceSeek);
+    connect(engine, &AbstractMp3Play::FramePlayed, this, [this] { m_seekFrame = -1; });
+    refresh();
+}
+
+MprisService::~MprisService() {
+    if (m_registered) {
+        m_connection.unregisterService(QLatin1String(ServiceName));
+        m_connection.unregisterObject(QLatin1String(ObjectPath));
+    }
+}
+
+bool MprisService::registerOn(QDBusConnection connection) {
+    if (m_registered || !connection.isConnected())
+        return false;
+    if (!connection.registerObject(QLatin1String(ObjectPath), this,
+                                   QDBusConnection::ExportAdaptors))
+        return false;
+    if (!connection.registerService(QLatin1String(ServiceName))) {
+        connection.unregisterObject(QLatin1String(ObjectPath));
+        return false;
+    }
+    m_connection = connection;
+    m_registered = true;
+    return true;
+}
+
+QString MprisService::playbackStatus() const {
+    switch (m_engine->State()) {
+    case Playing:
+        return QStringLiteral("Playing");
+    case Paused:
+        return QStringLiteral("Paused");
+    default:
+        return QStringLiteral("Stopped");
+    }
+}
+
+QString MprisService::trackId() const {
+    if (m_trackPath.isEmpty())
+        return QLatin1String(NoTrack);
+    return QStringLiteral("/org/mpris/MediaPlayer2/jorvane/track/%1").arg(m_trackNumber);
+}
+
+qlonglong MprisService::frameToUs(double frame) const {
+    return std::llround(frame * double(m_engine->FrameMs()) * 1000.0);
+}
+
+qlonglong MprisService::lengthUs() const {
+    return frameToUs(m_engine->TotalFrames());
+}
+
+// The tag's fields where it has them; the title falls back to the file's name.
+QVariantMap MprisService::metadata() const {
+    QVariantMap data;
+    data.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId())));
+    if (m_trackPath.isEmpty())
+        return data;
+    const bool tagged = m_engine->HasTag();
+    const QString title = tagged ? m_engine->TagTitle().trimmed() : QString();
+    data.insert(QStringLiteral("xesam:title"),
+                title.isEmpty() ? QFileInfo(m_trackPath).fileName() : title);
+    if (tagged) {
+        const QString artist = m_engine->TagArtist().trimmed();
+        if (!artist.isEmpty())
+            data.insert(QStringLiteral("xesam:artist"), QStringList{artist});
+        const QString album = m_engine->TagAlbum().trimmed();
+        if (!album.isEmpty())
+            data.insert(QStringLiteral("xesam:album"), album);
+    }
+    data.insert(QStringLiteral("mpris:length"), lengthUs());
+    data.insert(QStringLiteral("xesam:url"),
+                QUrl::fromLocalFile(m_trackPath).toString(QUrl::FullyEncoded));
+    return data;
+}
+
+// The frame last heard, as the clock shows it, or the frame a seek went to until the
+// engine reports from there.
+qlonglong MprisService::position() const {
+    if (m_engine->State() == Stopped)
+        return 0;
+    const double frame = m_seekFrame >= 0 ? m_seekFrame : m_player->Label2()->text().toDouble();
+    return std::max<qlonglong>(0, frameToUs(frame));
+}
+
+double MprisService::volume() const {
+    return m_engine->VolumeRight() / 100.0;
+}
+
+void MprisService::play() {
+    const short state = m_engine->State();
+    if (state == Paused)
+        m_player->Pause();
+    else if (state != Playing)
+        m_player->Play();
+}
+
+void MprisService::pause() {
+    if (m_engine->State() == Playing)
+        m_player->Pause();
+}
+
+void MprisService::playPause() {
+    if (m_engine->State() == Stopped)
+        m_player->Play();
+    else
+        m_player->Pause();
+}
+
+void MprisService::stop() {
+    m_player->Stop();
+}
+
+// A seek before the start goes to the start; one past the end would be a Next, which this
+// player has not, so it is ignored.
+void MprisService::seekBy(qlonglong offset) {
+    seekTo(std::max<qlonglong>(0, position() + offset));
+}
+
+bool MprisService::setPosition(const QString &id, qlonglong position) {
+    if (id != trackId() || m_trackPath.isEmpty() || position < 0 || position > lengthUs())
+        return false;
+    seekTo(position);
+    return true;
+}
+
+void MprisService::seekTo(qlonglong position) {
+    if (m_engine->State() == Stopped || position > lengthUs())
+        return;
+    const double frameMs = m_engine->FrameMs();
+    if (frameMs <= 0)
+        return;
+    m_engine->Seek(static_cast<int>(std::llround(double(position) / 1000.0 / frameMs)));
+}
+
+bool MprisService::openUri(const QString &uri) {
+    const QUrl url(uri, QUrl::TolerantMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return false;
+    const QString path = url.toLocalFile();
+    if (!QFileInfo(path).isFile())
+        return false;
+    m_player->TakeFileChoice(path);
+    return true;
+}
+
+void MprisService::setVolume(double volume) {
+    if (std::isnan(volume))
+        return;
+    m_player->SetVolumeLevel(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 20)) * 5);
+}
+
+void MprisService::raise() {
+    m_player->BringToFront();
+}
+
+void MprisService::quit() {
+    m_player->ExitProgram();
+}
+
+void MprisService::announceSeek(int frame) {
+    m_seekFrame = std::max(0, frame);
+    if (m_registered)
+        emit m_playerAdaptor->Seeked(position());
+}
+
+void MprisService::refresh() {
+    const QString path = m_engine->openPath();
+    if (path != m_trackPath) {
+        m_trackPath = path;
+        ++m_trackNumber;
+        m_seekFrame = -1;
+    }
+    QVariantMap changed;
+    const QString status = playbackStatus();
+    if (status != m_status)
+        changed.insert(QStringLiteral("PlaybackStatus"), m_status = status);
+    const QVariantMap data = metadata();
+    if (data != m_metadata)
+        changed.insert(QStringLiteral("Metadata"), m_metadata = data);
+    const double level = volume();
+    if (level != m_volume)
+        changed.insert(QStringLiteral("Volume"), m_volume = level);
+    if (!changed.isEmpty())
+        sendPropertiesChanged(PlayerInterface, changed);
+}
+
+void MprisService::sendPropertiesChanged(const QString &interface, const QVariantMap &changed) {
+    if (!m_registered)
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QLatin1String(ObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << interface << changed << QStringList();
+    m_connection.send(signal);
+}
