@@ -109,13 +109,7 @@ void BatchConversion::run(Job &job) {
         });
         connect(encoder, &AbstractMp3Enc::EncodeEnded, this, succeeded);
         connect(encoder, &AbstractMp3Enc::Error, this, failed);
-        encoder->OpenFiles(job.input, job.output);
-        encoder->setDownsample(m_options.downsample);
-        encoder->setDownmix(m_options.downmix);
-        if (m_options.sampleRate > 0)
-            encoder->setOutSampleRate(m_options.sampleRate);
-        encoder->setOutBitrate(m_options.bitrate);
-        encoder->Encode();
+        m_options.encode(*encoder, job.input, job.output);
     } else {
         job.decoder = std::make_unique<Mp3Play>();
         AbstractMp3Play *decoder = job.decoder.get();

@@ -1,5 +1,7 @@
 #include "cli/ConvertOptions.h"
 
+#include "engine/AbstractMp3Enc.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -85,6 +87,17 @@ ConvertOptions ConvertOptions::parse(const QStringList &arguments) {
     options.downsample = parser.isSet(downsample);
     options.downmix = parser.isSet(downmix);
     return options;
+}
+
+void ConvertOptions::encode(AbstractMp3Enc &encoder, const QString &input,
+                            const QString &output) const {
+    encoder.OpenFiles(input, output);
+    encoder.setDownsample(downsample);
+    encoder.setDownmix(downmix);
+    if (sampleRate > 0)
+        encoder.setOutSampleRate(sampleRate);
+    encoder.setOutBitrate(bitrate);
+    encoder.Encode();
 }
 
 QString ConvertOptions::helpText() {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class AbstractMp3Enc;
+
 // The command line of jorvane-convert, checked. With two files and no batch option,
 // the direction follows the output's extension: an .mp3 output encodes a WAV input,
 // a .wav output decodes an MP3 input. Any other count of files, or --to, --jobs or
@@ -26,5 +28,8 @@ struct ConvertOptions {
     QString error;     // one line for a person when action is Invalid
 
     static ConvertOptions parse(const QStringList &arguments);
+    // Starts the encoder on a job from input to output with the encoding options. A
+    // failed OpenFiles is reported, with its message, by Encode's Error signal.
+    void encode(AbstractMp3Enc &encoder, const QString &input, const QString &output) const;
     static QString helpText();
 };

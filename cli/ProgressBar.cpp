@@ -27,6 +27,9 @@ void ProgressBar::draw(int percent, const QString &text) {
                              .arg(QString(filled, u'#'), QString(width - filled, u'-'))
                              .arg(percent, 3)
                              .arg(text);
+    if (m_drawn && line == m_line)
+        return;
+    m_line = line;
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     m_drawn = true;

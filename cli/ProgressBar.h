@@ -22,4 +22,5 @@ private:
 
     bool m_visible;
     bool m_drawn = false;
+    QString m_line;
 };

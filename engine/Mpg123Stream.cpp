@@ -207,13 +207,15 @@ void Mpg123Stream::countLength() {
     mpg123_getstate2(m_handle, MPG123_ENC_DELAY, &encoderDelay, &unused);
     const long long headerFrames = mpg123_framelength(m_handle);
     const long long headerSamples = mpg123_length(m_handle);
-    m_info.infoFrame = encoderDelay >= 0 && headerFrames > 0 && infoFrameMatchesFile(m_path);
+    const bool encoderHeader = encoderDelay >= 0 && headerFrames > 0;
+    const long long counted =
+        !encoderHeader ? -1 : infoFrameMatchesFile(m_path) ? headerFrames : countFrames();
+    m_info.infoFrame = encoderHeader && counted == headerFrames;
     if (m_info.infoFrame) {
         m_info.totalFrames = int(std::min<long long>(headerFrames, INT_MAX));
         m_info.totalSamples = std::max(0LL, headerSamples);
         return;
     }
-    const long long counted = encoderDelay >= 0 ? countFrames() : -1;
     if (counted >= 0 && counted < headerFrames) {
         // Decoding ends early: the trimming at the start still applies.
         m_info.totalFrames = int(counted);
