@@ -208,8 +208,9 @@ void Mpg123Stream::countLength() {
     const long long headerFrames = mpg123_framelength(m_handle);
     const long long headerSamples = mpg123_length(m_handle);
     const bool encoderHeader = encoderDelay >= 0 && headerFrames > 0;
-    const long long counted =
-        !encoderHeader ? -1 : infoFrameMatchesFile(m_path) ? headerFrames : countFrames();
+    const long long counted = !encoderHeader                 ? -1
+                              : infoFrameMatchesFile(m_path) ? headerFrames
+                                                             : countFrames();
     m_info.infoFrame = encoderHeader && counted == headerFrames;
     if (m_info.infoFrame) {
         m_info.totalFrames = int(std::min<long long>(headerFrames, INT_MAX));

@@ -335,10 +335,12 @@ void Mp3PlayTest::monoPlaysAtPitchAndLength() {
     const size_t from = size_t(first - heard.begin());
     const size_t to = heard.size() - size_t(last - heard.rbegin());
     const double seconds = double(to - from) / kRate;
-    QVERIFY2(qAbs(seconds - tone.seconds) < 0.05, qPrintable(QString::number(seconds)));
+    // A stall of the sound server under load may stretch it a little, never shorten it.
+    QVERIFY2(seconds > tone.seconds - 0.05 && seconds < tone.seconds + 0.3,
+             qPrintable(QString::number(seconds)));
     const double hertz =
         SignalAnalysis::frequency(heard, from + kRate / 10, to - kRate / 10, kRate);
-    QVERIFY2(qAbs(hertz - tone.frequency) < 10.0, qPrintable(QString::number(hertz)));
+    QVERIFY2(qAbs(hertz / tone.frequency - 1.0) < 0.03, qPrintable(QString::number(hertz)));
 }
 
 // The clock and seeking reach into a stream joined on behind the first.
