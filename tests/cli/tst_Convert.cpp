@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <sndfile.h>
 
 using namespace AudioFixture;
@@ -19,16 +20,21 @@ struct Run {
     QString err;
 };
 
-Run convert(const QStringList &arguments, int interruptAfterMs = -1) {
+// Runs jorvane-convert; interrupts it after interruptAfterMs, or once interruptWhen
+// holds, when given.
+Run convert(const QStringList &arguments, int interruptAfterMs = -1,
+            const std::function<bool()> &interruptWhen = {}) {
     QProcess process;
     process.start(QStringLiteral(JORVANE_CONVERT), arguments);
     Run run;
     if (!process.waitForStarted())
         return run;
-    if (interruptAfterMs >= 0) {
+    if (interruptWhen && !QTest::qWaitFor(interruptWhen, 30000))
+        return run;
+    if (interruptAfterMs >= 0)
         QTest::qWait(interruptAfterMs);
+    if (interruptAfterMs >= 0 || interruptWhen)
         ::kill(pid_t(process.processId()), SIGINT);
-    }
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = process.exitCode();
@@ -244,9 +250,10 @@ void TestConvert::interruptedBatchLeavesNoPartialFile() {
         QVERIFY(writeTone(path(name), SF_FORMAT_PCM_16, 44100, 2, 120, 440) > 0);
     QVERIFY(QDir(m_dir->path()).mkpath(u"out"_qs));
     const QStringList before = files();
+    // Interrupted once the short file is done, while the long ones are being encoded.
     const Run run = convert({path(u"in put.wav"_qs), path(u"long 1.wav"_qs), path(u"long 2.wav"_qs),
                              u"--jobs"_qs, u"2"_qs, u"--output-dir"_qs, path(u"out"_qs)},
-                            1000);
+                            200, [this] { return QFile::exists(path(u"out/in put.mp3"_qs)); });
     QCOMPARE(run.exitCode, 130);
     QCOMPARE(files(), before);
     QCOMPARE(QDir(path(u"out"_qs)).entryList(QDir::Files | QDir::Hidden),
