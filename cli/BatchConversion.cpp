@@ -74,11 +74,11 @@ void BatchConversion::plan() {
 void BatchConversion::startMore() {
     const int limit =
         m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
-    while (!m_cancelled && m_running < limit && m_next < m_jobs.size())
+    while (!m_stopped && m_running < limit && m_next < m_jobs.size())
         run(*m_jobs[m_next++]);
-    if (!m_cancelled && m_running == 0 && m_next == m_jobs.size()) {
-        // Nothing may run after the end.
-        m_cancelled = true;
+    if (!m_stopped && m_running == 0 && m_next == m_jobs.size()) {
+        // Finished: nothing may start or report after this.
+        m_stopped = true;
         m_bar.finish();
         emit finished(m_failed ? Conversion::Failed : Conversion::Success);
     }
@@ -125,7 +125,7 @@ void BatchConversion::run(Job &job) {
 }
 
 void BatchConversion::end(Job &job, const QString &error) {
-    if (m_cancelled || job.ended)
+    if (m_stopped || job.ended)
         return;
     job.ended = true;
     job.share = 1.0;
@@ -157,7 +157,7 @@ void BatchConversion::showProgress() {
 }
 
 void BatchConversion::cancel() {
-    m_cancelled = true;
+    m_stopped = true;
     for (const auto &job : m_jobs) {
         job->encoder.reset();
         job->decoder.reset();

@@ -57,5 +57,5 @@ private:
     int m_running = 0;
     int m_ended = 0;
     bool m_failed = false;
-    bool m_cancelled = false;
+    bool m_stopped = false;
 };
