@@ -3,8 +3,10 @@
 # side by side in one run:
 #   encoding a 10-minute 44.1 kHz stereo WAV at 128 kbps against `lame -b 128`
 #   (the same library at its default quality, which jorvane-convert also uses), and
-#   decoding the 10-minute 128 kbps MP3 to WAV against `mpg123 -w`.
-# Both outputs are compared byte for byte with the reference's (the whole MP3; the
+#   decoding the 10-minute 128 kbps MP3 to WAV against `mpg123 -w`, and
+#   encoding four such WAVs in one batch (`jorvane-convert --output-dir DIR A B C D`,
+#   one job per core) against `lame -b 128` on them one after another.
+# All outputs are compared byte for byte with the reference's (the whole MP3; the
 # WAV's PCM data). Prints a table of median wall and CPU times and exits non-zero when
 # a goal is missed or an output differs.
 #
@@ -15,6 +17,8 @@ cd "$(dirname "$0")/.."
 
 runs="${1:-5}"
 goal=1.05
+# Four files on two cores: at most a little more than half the time of one core.
+batch_goal=0.55
 
 need=()
 for tool in lame mpg123 sox; do
@@ -42,6 +46,19 @@ echo "Making the test files (10 minutes, 44.1 kHz, stereo, 16-bit)..." >&2
 sox -n -r 44100 -c 2 -b 16 input.wav synth 600 sine 100-3000 pinknoise \
     synth 600 sine mix 440-880 sine mix 660 vol 0.5
 lame --quiet -b 128 input.wav input.mp3
+# The batch: the same signal made different in each file.
+cp input.wav batch1.wav
+sox input.wav batch2.wav vol 0.8
+sox input.wav batch3.wav reverse
+sox input.wav batch4.wav remix 2 1
+batch=(batch1.wav batch2.wav batch3.wav batch4.wav)
+mkdir -p lame4 ours4
+lame_one_by_one() {
+    local wav
+    for wav in "${batch[@]}"; do
+        lame --quiet -b 128 "$wav" "lame4/${wav%.wav}.mp3" || return 1
+    done
+}
 
 # Prints "wall cpu" in seconds for one run of the command.
 timed() {
@@ -96,6 +113,9 @@ for round in $(seq 0 "$runs"); do
             -- mpg123 -q -w mpg123.wav input.mp3 \
             -- "$convert" input.mp3 ours.wav || decode_ok=0
     fi
+    run_pair "$round" lame_batch our_batch \
+        -- lame_one_by_one \
+        -- "$convert" --bitrate 128 --output-dir ours4 "${batch[@]}"
 done
 
 same_mp3="differs"
@@ -108,8 +128,14 @@ if [ "$decode_ok" -eq 1 ] && [ "$(soxi -r mpg123.wav)/$(soxi -c mpg123.wav)/$(so
     cmp -s mpg123.raw ours.raw && same_pcm="identical"
 fi
 
+same_batch="identical"
+for wav in "${batch[@]}"; do
+    cmp -s "lame4/${wav%.wav}.mp3" "ours4/${wav%.wav}.mp3" || same_batch="differs"
+done
+
 failed=0
-row() { # label reference refName ourName outputVerdict
+row() { # label reference refName ourName outputVerdict [goal]
+    local goal="${6:-$goal}"
     local rw ow rc oc ratio verdict
     if [ -z "${wall[$4]:-}" ]; then
         printf '| %s | %s | - | - | - | - | - | not run | - |\n' "$1" "$2"
@@ -138,4 +164,6 @@ echo '| Work | Reference | Ref. wall | Jorvane wall | Ref. CPU | Jorvane CPU | W
 echo '|---|---|---|---|---|---|---|---|---|'
 row "Encode 10-min WAV at 128 kbps" "lame -b 128" lame_enc our_enc "MP3 $same_mp3"
 row "Decode 10-min 128 kbps MP3 to WAV" "mpg123 -w" mpg123_dec our_dec "PCM $same_pcm"
+row "Encode four 10-min WAVs in one batch" "lame -b 128, one after another" lame_batch our_batch \
+    "4 MP3s $same_batch" "$batch_goal"
 exit "$failed"

@@ -71,14 +71,7 @@ void Conversion::startEncode() {
     });
     connect(encoder, &AbstractMp3Enc::EncodeEnded, this, &Conversion::succeed);
     connect(encoder, &AbstractMp3Enc::Error, this, &Conversion::fail);
-    // A failed OpenFiles is reported, with its message, by Encode's Error signal.
-    encoder->OpenFiles(m_options.input, m_options.output);
-    encoder->setDownsample(m_options.downsample);
-    encoder->setDownmix(m_options.downmix);
-    if (m_options.sampleRate > 0)
-        encoder->setOutSampleRate(m_options.sampleRate);
-    encoder->setOutBitrate(m_options.bitrate);
-    encoder->Encode();
+    m_options.encode(*encoder, m_options.input, m_options.output);
 }
 
 void Conversion::startDecode() {

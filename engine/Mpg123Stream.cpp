@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mpg123.h>
 #include <mutex>
@@ -39,6 +40,61 @@ int userVersion(int version) {
     default:
         return -1;
     }
+}
+
+// A decoder handle that keeps quiet about faults in the stream.
+mpg123_handle *newHandle(int *code) {
+    mpg123_handle *handle = mpg123_new(nullptr, code);
+    if (handle)
+        mpg123_param2(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    return handle;
+}
+
+quint32 bigEndian32(const QByteArray &bytes, qsizetype at) {
+    return quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16 |
+           quint32(uchar(bytes[at + 2])) << 8 | quint32(uchar(bytes[at + 3]));
+}
+
+// Whether the file holds exactly the stream its Info (or Xing) frame describes: that
+// frame's byte count (the whole stream, the frame itself included) against the bytes
+// between a leading ID3v2 tag and a trailing ID3v1 tag. False when the frame is not
+// where the stream starts or gives no byte count.
+bool infoFrameMatchesFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray id3 = file.read(10);
+    long long start = 0;
+    if (id3.size() == 10 && id3.startsWith("ID3")) {
+        const long long size =
+            (id3[6] & 0x7F) << 21 | (id3[7] & 0x7F) << 14 | (id3[8] & 0x7F) << 7 | (id3[9] & 0x7F);
+        start = 10 + size + ((id3[5] & 0x10) ? 10 : 0);
+    }
+    long long end = file.size();
+    if (file.seek(end - 128) && file.read(3) == "TAG")
+        end -= 128;
+    if (!file.seek(start))
+        return false;
+    const QByteArray head = file.read(64);
+    if (head.size() < 64)
+        return false;
+    const quint32 header = bigEndian32(head, 0);
+    if ((header >> 21) != 0x7FF)
+        return false;
+    const bool mpeg1 = ((header >> 19) & 3) == 3;
+    const bool mono = ((header >> 6) & 3) == 3;
+    const qsizetype sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    // The tag follows the side information, behind the checksum when there is one.
+    for (const qsizetype at : {4 + sideInfo, 6 + sideInfo}) {
+        const QByteArray id = head.mid(at, 4);
+        if (id != "Xing" && id != "Info")
+            continue;
+        const quint32 flags = bigEndian32(head, at + 4);
+        if (!(flags & 2))
+            return false;
+        return bigEndian32(head, at + 8 + ((flags & 1) ? 4 : 0)) == quint64(end - start);
+    }
+    return false;
 }
 
 } // namespace
@@ -83,12 +139,22 @@ bool Mpg123Stream::start(const QString &path, Output output) {
 
     m_path = path;
     int code = MPG123_OK;
-    m_handle = mpg123_new(nullptr, &code);
+    m_handle = newHandle(&code);
     if (!m_handle) {
         setError(QStringLiteral("The MP3 decoder cannot start"), code);
         return false;
     }
-    mpg123_param2(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // libmpg123 settles the output format when it reads the first frame, so the
+    // formats it may choose from are set before anything is read; given stereo only,
+    // it doubles a mono stream into both channels.
+    mpg123_format_none(m_handle);
+    const long *rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(m_handle, rates[i],
+                      output == Output::Stereo ? MPG123_STEREO : MPG123_MONO | MPG123_STEREO,
+                      MPG123_ENC_SIGNED_16);
 
     const QByteArray name = QFile::encodeName(path);
     if (mpg123_open(m_handle, name.constData()) != MPG123_OK) {
@@ -110,26 +176,13 @@ bool Mpg123Stream::start(const QString &path, Output output) {
     mpg123_param2(m_handle, MPG123_RESYNC_LIMIT, -1, 0.0);
     mpg123_frameinfo2 frame{};
     mpg123_info2(m_handle, &frame);
+    m_outputChannels = channels;
 
-    m_outputChannels = output == Output::Stereo ? 2 : channels;
-    mpg123_format_none(m_handle);
-    mpg123_format(m_handle, rate, m_outputChannels == 1 ? MPG123_MONO : MPG123_STEREO,
-                  MPG123_ENC_SIGNED_16);
-
-    // An Info frame written by the encoder carries the exact length, unless the file
-    // was cut short since; anything else is an estimate from the file size, so count.
-    long encoderDelay = -1;
-    double unused = 0.0;
-    mpg123_getstate2(m_handle, MPG123_ENC_DELAY, &encoderDelay, &unused);
-    m_info.infoFrame = encoderDelay >= 0 && lengthFitsFile(frame, QFileInfo(path).size());
-    if (!m_info.infoFrame)
-        mpg123_scan(m_handle);
+    m_info.samplesPerFrame = std::max(1, mpg123_spf(m_handle));
+    countLength();
 
     m_info.sampleRate = int(rate);
-    m_info.channels = channels;
-    m_info.totalFrames = int(std::max<off_t>(0, mpg123_framelength(m_handle)));
-    m_info.totalSamples = std::max<off_t>(0, mpg123_length(m_handle));
-    m_info.samplesPerFrame = std::max(1, mpg123_spf(m_handle));
+    m_info.channels = frame.mode == MPG123_M_MONO ? 1 : 2;
     m_info.frameMs = mpg123_tpf(m_handle) * 1000.0;
     m_info.headerBitrateKbps = frame.bitrate;
     m_info.variableBitrate = frame.vbr != MPG123_CBR;
@@ -143,16 +196,51 @@ bool Mpg123Stream::start(const QString &path, Output output) {
     return true;
 }
 
-bool Mpg123Stream::lengthFitsFile(const mpg123_frameinfo2 &frame, long long fileSize) const {
-    const double frames = double(mpg123_framelength(m_handle));
-    const double bytes = double(fileSize - mpg123_framepos(m_handle));
-    if (frames <= 0.0 || bytes <= 0.0 || frame.rate <= 0)
-        return false;
-    const double seconds = frames * std::max(1, mpg123_spf(m_handle)) / frame.rate;
-    const double kbps = bytes * 8.0 / seconds / 1000.0;
-    if (frame.vbr == MPG123_CBR)
-        return std::abs(kbps - frame.bitrate) <= 0.1 * frame.bitrate;
-    return kbps >= 8.0 && kbps <= 448.0;
+// The encoder's Info frame gives the exact length and the gapless trimming, but only
+// for the stream as the encoder wrote it: a file cut short since, or with another
+// stream joined on, is counted frame by frame. Counting on the decoding handle would
+// make libmpg123 give up the trimming of a file cut short (it does when the count
+// falls below the header's), so the count is made on a handle of its own first.
+void Mpg123Stream::countLength() {
+    long encoderDelay = -1;
+    double unused = 0.0;
+    mpg123_getstate2(m_handle, MPG123_ENC_DELAY, &encoderDelay, &unused);
+    const long long headerFrames = mpg123_framelength(m_handle);
+    const long long headerSamples = mpg123_length(m_handle);
+    const bool encoderHeader = encoderDelay >= 0 && headerFrames > 0;
+    const long long counted = !encoderHeader                 ? -1
+                              : infoFrameMatchesFile(m_path) ? headerFrames
+                                                             : countFrames();
+    m_info.infoFrame = encoderHeader && counted == headerFrames;
+    if (m_info.infoFrame) {
+        m_info.totalFrames = int(std::min<long long>(headerFrames, INT_MAX));
+        m_info.totalSamples = std::max(0LL, headerSamples);
+        return;
+    }
+    if (counted >= 0 && counted < headerFrames) {
+        // Decoding ends early: the trimming at the start still applies.
+        m_info.totalFrames = int(counted);
+        m_info.totalSamples =
+            std::max(0LL, headerSamples - (headerFrames - counted) * m_info.samplesPerFrame);
+        return;
+    }
+    mpg123_scan(m_handle);
+    m_info.totalFrames = int(std::clamp<long long>(mpg123_framelength(m_handle), 0, INT_MAX));
+    m_info.totalSamples = std::max<long long>(0, mpg123_length(m_handle));
+}
+
+long long Mpg123Stream::countFrames() const {
+    int code = MPG123_OK;
+    std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> counter(newHandle(&code),
+                                                                     &mpg123_delete);
+    if (!counter)
+        return -1;
+    mpg123_param2(counter.get(), MPG123_RESYNC_LIMIT, -1, 0.0);
+    const QByteArray name = QFile::encodeName(m_path);
+    if (mpg123_open(counter.get(), name.constData()) != MPG123_OK ||
+        mpg123_scan(counter.get()) != MPG123_OK)
+        return -1;
+    return mpg123_framelength(counter.get());
 }
 
 long long Mpg123Stream::read(short *buffer, long long maxFrames, ReadStatus *status) {

@@ -6,11 +6,11 @@
 #include <memory>
 
 struct mpg123_handle_struct;
-struct mpg123_frameinfo2;
 
 // An MPEG audio file open in libmpg123, decoded to interleaved signed 16-bit samples at
 // the stream's own rate, with gapless trimming as libmpg123 does it by default. Frame
-// counts are exact: a stream without an Info frame is scanned once when it is opened.
+// counts are exact: a stream whose Info frame does not describe the file (none, cut
+// short, or more streams joined on) is counted once when it is opened.
 // Not thread-safe: one thread at a time (the engine opens it on the user-interface
 // thread and then hands it over to its worker).
 class Mpg123Stream {
@@ -41,7 +41,8 @@ public:
 private:
     Mpg123Stream() = default;
     bool start(const QString &path, Output output);
-    bool lengthFitsFile(const mpg123_frameinfo2 &frame, long long fileSize) const;
+    void countLength();
+    long long countFrames() const;
     void setError(const QString &what, int code);
 
     mpg123_handle_struct *m_handle = nullptr;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -60,6 +61,24 @@ void writeFile(const QString &path, const QByteArray &content) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// Decodes a whole file to WAV through the engine; the engine's last frame report
+// and frame count go to *lastFrame and *totalFrames.
+Wav decode(const QString &input, const QString &output, int *lastFrame = nullptr,
+           int *totalFrames = nullptr) {
+    Mp3Play engine;
+    int last = -1;
+    QObject::connect(&engine, &Mp3Play::FramePlayed, [&last](int frame) { last = frame; });
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    if (engine.OpenFile(input, output) != 0 || engine.Play() != 0 ||
+        !QTest::qWaitFor([&ended] { return ended.count() > 0; }, 10000))
+        return {};
+    if (lastFrame)
+        *lastFrame = last;
+    if (totalFrames)
+        *totalFrames = engine.TotalFrames();
+    return readWav(output);
 }
 
 QStringList partFiles(const QString &folder) {
@@ -369,4 +388,72 @@ void Mp3PlayTest::unopenedFileDoesNotPlay() {
     QCOMPARE(frames.count(), 0);
     QCOMPARE(ended.count(), 0);
     QCOMPARE(errors.count(), 0);
+}
+
+void Mp3PlayTest::joinedStreamsCountWhole() {
+    Mp3Play engine;
+    QCOMPARE(engine.OpenFile(m_joined, QString()), short(0));
+    QCOMPARE(engine.TotalFrames(), m_joinedFrames);
+    QCOMPARE(engine.TotalLength(), 4);
+    const double seconds = m_joinedFrames * 1152.0 / 44100.0;
+    const double average = QFileInfo(m_joined).size() * 8.0 / seconds / 1000.0;
+    QVERIFY2(qAbs(engine.Bitrate() - average) <= 3.0,
+             qPrintable(QStringLiteral("%1 against %2").arg(engine.Bitrate()).arg(average)));
+
+    // The decoder's progress runs through both streams, and so does its WAV file.
+    int last = -1;
+    int total = 0;
+    const Wav wav = decode(m_joined, path(QStringLiteral("joined.wav")), &last, &total);
+    QVERIFY(wav.valid);
+    QCOMPARE(total, m_joinedFrames);
+    QCOMPARE(last, m_joinedFrames - 1);
+    QVERIFY2(qAbs(double(wav.frames) / wav.rate - seconds) < 0.05,
+             qPrintable(QString::number(wav.frames)));
+    const double second = SignalAnalysis::frequency(wav.left, size_t(wav.rate * 2.5),
+                                                    size_t(wav.rate * 3.5), wav.rate);
+    QVERIFY2(qAbs(second - 1500.0) < 10.0, qPrintable(QString::number(second)));
+}
+
+void Mp3PlayTest::cutShortKeepsStartTrimmed_data() {
+    QTest::addColumn<ToneMp3>("tone");
+    ToneMp3 cbr;
+    QTest::newRow("44.1 kHz stereo CBR") << cbr;
+    ToneMp3 vbr = cbr;
+    vbr.vbr = true;
+    QTest::newRow("44.1 kHz stereo VBR") << vbr;
+    ToneMp3 mono = cbr;
+    mono.sampleRate = 22050;
+    mono.channels = 1;
+    mono.bitrateKbps = 64;
+    QTest::newRow("22.05 kHz mono CBR") << mono;
+}
+
+// A file cut short after encoding decodes to the start of the whole file's samples:
+// the encoder's delay is still left out, although its Info frame no longer fits.
+void Mp3PlayTest::cutShortKeepsStartTrimmed() {
+    QFETCH(ToneMp3, tone);
+    const QString whole = fixture(QStringLiteral("whole.mp3"), tone);
+    const QByteArray stream = contentOf(whole);
+    const QString cut = path(QStringLiteral("cut.mp3"));
+    writeFile(cut, stream.left(stream.size() / 2));
+
+    const Wav full = decode(whole, path(QStringLiteral("whole.wav")));
+    int total = 0;
+    const Wav part = decode(cut, path(QStringLiteral("cut.wav")), nullptr, &total);
+    QVERIFY(full.valid && part.valid);
+    QCOMPARE(full.frames, (long long)(tone.seconds * tone.sampleRate));
+    QVERIFY2(part.frames > full.frames / 3 && part.frames < full.frames * 2 / 3,
+             qPrintable(QString::number(part.frames)));
+    // All but the last, unfinished frame.
+    const long long compared = part.frames - 1152;
+    long long firstDifference = -1;
+    for (long long i = 0; i < compared && firstDifference < 0; ++i) {
+        if (part.left[size_t(i)] != full.left[size_t(i)])
+            firstDifference = i;
+    }
+    QCOMPARE(firstDifference, -1LL);
+    const double samplesPerFrame = tone.sampleRate >= 32000 ? 1152.0 : 576.0;
+    QVERIFY2(qAbs(total * samplesPerFrame / tone.sampleRate - double(part.frames) / part.rate) <
+                 0.06,
+             qPrintable(QString::number(total)));
 }

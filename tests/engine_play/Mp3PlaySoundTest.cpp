@@ -8,7 +8,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -289,4 +291,72 @@ void Mp3PlayTest::playsSilentlyWithoutSoundServer() {
     QVERIFY(frames.size() >= 20);
     QVERIFY(frames.last() >= engine.TotalFrames() - 3);
     QCOMPARE(engine.State(), short(2));
+}
+
+void Mp3PlayTest::monoPlaysAtPitchAndLength_data() {
+    QTest::addColumn<ToneMp3>("tone");
+    ToneMp3 tone;
+    tone.seconds = 1.0;
+    tone.channels = 1;
+    tone.sampleRate = 11025;
+    tone.bitrateKbps = 32;
+    QTest::newRow("11.025 kHz mono CBR") << tone;
+    tone.sampleRate = 48000;
+    tone.vbr = true;
+    QTest::newRow("48 kHz mono VBR") << tone;
+    tone.sampleRate = 22050;
+    tone.channels = 2;
+    tone.vbr = false;
+    tone.bitrateKbps = 64;
+    QTest::newRow("22.05 kHz stereo CBR") << tone;
+}
+
+// A one-second tone is heard at its own pitch, for about a second.
+void Mp3PlayTest::monoPlaysAtPitchAndLength() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(ToneMp3, tone);
+    const QString file = fixture(QStringLiteral("short.mp3"), tone);
+    MonitorRecorder &recorder = *m_recorder;
+    Mp3Play engine;
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    QCOMPARE(engine.OpenFile(file, QString()), short(0));
+    recorder.clear();
+    QCOMPARE(engine.Play(), short(0));
+    QVERIFY(ended.wait(5000));
+    QTest::qWait(300);
+
+    const std::vector<short> heard = recorder.left();
+    const auto loud = [](short sample) {
+        return qAbs(int(sample)) > 4000;
+    };
+    const auto first = std::find_if(heard.begin(), heard.end(), loud);
+    const auto last = std::find_if(heard.rbegin(), heard.rend(), loud);
+    QVERIFY(first != heard.end());
+    const size_t from = size_t(first - heard.begin());
+    const size_t to = heard.size() - size_t(last - heard.rbegin());
+    const double seconds = double(to - from) / kRate;
+    // A stall of the sound server under load may stretch it a little, never shorten it.
+    QVERIFY2(seconds > tone.seconds - 0.05 && seconds < tone.seconds + 0.3,
+             qPrintable(QString::number(seconds)));
+    const double hertz =
+        SignalAnalysis::frequency(heard, from + kRate / 10, to - kRate / 10, kRate);
+    QVERIFY2(qAbs(hertz / tone.frequency - 1.0) < 0.03, qPrintable(QString::number(hertz)));
+}
+
+// The clock and seeking reach into a stream joined on behind the first.
+void Mp3PlayTest::seekIntoJoinedStream() {
+    REQUIRE_SOUND_SERVER();
+    MonitorRecorder &recorder = *m_recorder;
+    Mp3Play engine;
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    QCOMPARE(engine.OpenFile(m_joined, QString()), short(0));
+    engine.Play();
+    QVERIFY(waitForFrame(engine, 5, 3000));
+    const int target = m_joinedFrames - 40;
+    QCOMPARE(engine.Seek(target), short(0));
+    QVERIFY(waitForFrame(engine, target + 10, 3000));
+    recorder.clear();
+    QTest::qWait(300);
+    QVERIFY(toneAt(recorder.left(), 0.25, 1500.0));
+    QVERIFY(ended.wait(3000));
 }

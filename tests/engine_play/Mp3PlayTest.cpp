@@ -26,6 +26,17 @@ void Mp3PlayTest::initTestCase() {
     longTone.sampleRate = 22050;
     longTone.bitrateKbps = 64;
     m_longTone = fixture(QStringLiteral("long.mp3"), longTone);
+    ToneMp3 first;
+    first.vbr = true;
+    ToneMp3 second = first;
+    second.frequency = 1500.0;
+    int firstFrames = 0;
+    int secondFrames = 0;
+    const QByteArray joined = first.encode(&firstFrames) + second.encode(&secondFrames);
+    m_joined = path(QStringLiteral("joined.mp3"));
+    QFile joinedFile(m_joined);
+    QVERIFY(joinedFile.open(QIODevice::WriteOnly) && joinedFile.write(joined) == joined.size());
+    m_joinedFrames = firstFrames + 1 + secondFrames;
     makeBadInputs();
 }
 

@@ -33,6 +33,12 @@ private slots:
     void tags();
     void genreNames();
 
+    void streamOutputFormats_data();
+    void streamOutputFormats();
+    void joinedStreamsCountWhole();
+    void cutShortKeepsStartTrimmed_data();
+    void cutShortKeepsStartTrimmed();
+
     void decodeKeepsLengthAndPitch_data();
     void decodeKeepsLengthAndPitch();
     void decodeProgressIsThrottled();
@@ -53,6 +59,9 @@ private slots:
     void lateEventsOfEarlierFileAreDropped();
     void stopSilencesAtOnce();
     void playsSilentlyWithoutSoundServer();
+    void monoPlaysAtPitchAndLength_data();
+    void monoPlaysAtPitchAndLength();
+    void seekIntoJoinedStream();
 
 private:
     void makeBadInputs();
@@ -67,6 +76,10 @@ private:
     // A three-second 1 kHz tone at half scale, 44.1 kHz stereo, 128 kbps with Info frame.
     QString m_tone;
     int m_toneFrames = 0;
+    // Two 2-second VBR tones joined end to end (1 kHz, then 1.5 kHz), and its frame
+    // count: both streams and the second one's Info frame, which decodes as silence.
+    QString m_joined;
+    int m_joinedFrames = 0;
     // A long tone, for jobs that must still be running when they are interrupted.
     QString m_longTone;
 };
