@@ -1,7 +1,6 @@
 #include "platform/Mixer.h"
 
 #include "engine/PeakTap.h"
-#include "engine/PulseConnection.h"
 
 #include <cstring>
 
@@ -10,7 +9,6 @@ namespace {
 constexpr HMIXER kMixer = 0x4d58;
 constexpr std::uint32_t kWaveOutLine = 0x1008;
 constexpr std::uint32_t kPeakControl = 1;
-constexpr int kServerTimeoutMs = 2000;
 
 template <size_t N> void copyName(char (&target)[N], const char *name) {
     std::strncpy(target, name, N - 1);
@@ -27,8 +25,6 @@ MMRESULT mixerOpen(HMIXER *mixer, std::uint32_t deviceId, std::uintptr_t, std::u
         return MMSYSERR_INVALFLAG;
     if (deviceId != 0)
         return MMSYSERR_BADDEVICEID;
-    if (!PulseConnection::serverReachable(kServerTimeoutMs))
-        return MMSYSERR_NODRIVER;
     *mixer = kMixer;
     return MMSYSERR_NOERROR;
 }

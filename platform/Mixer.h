@@ -4,10 +4,11 @@
 
 // The system mixer as the level meter reads it: the four mixer calls, records and
 // constants of the Windows multimedia mixer that the meter uses, on this platform.
-// Device 0 exists when the sound server answers. Its wave-output source line has a
-// peak-meter control while a playback engine exists; the control reads the signed
-// peak of what the engines sound at this moment. Threads: any thread; only
-// mixerOpen waits, once, for the sound server's answer.
+// Device 0 always exists: the engine plays whether or not a sound server answers yet,
+// and sounds once one does. Its wave-output source line has a peak-meter control
+// while a playback engine exists; the control reads the signed peak of what the
+// engines sound at this moment, which is silence while no server answers. Threads:
+// any thread; no call waits.
 
 using MMRESULT = std::uint32_t;
 using HMIXER = std::uintptr_t;
