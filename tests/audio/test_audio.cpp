@@ -407,7 +407,7 @@ private slots:
         player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
         player()->OpenAndPlay();
         QVERIFY(player()->Timer6()->isActive());
-        QCOMPARE(player()->Timer6()->interval(), 16);
+        QCOMPARE(player()->Timer6()->interval(), 32);
         player()->TraceX = 300;
         player()->Timer6_Timer();
         const int drawn = pixelsOf(meterPicture(), QColor(0, 255, 0));
