@@ -1,6 +1,6 @@
 // The level meter: a chart-recorder trace of the playback peak across picPeakVol. A figure
 // stands for 16 ms, the period the original window timers gave Timer6's 1 ms interval, so
-// the trace sweeps at the speed users knew; Timer6 itself wakes every 32 ms and draws the
+// the trace sweeps at the speed users knew; Timer6 itself wakes every 50 ms and draws the
 // figures of the periods that ended since, each read for its own moment. Figures go into
 // the box's backing image.
 #include "app/Jorvane.h"
@@ -15,14 +15,13 @@
 
 namespace {
 constexpr std::chrono::milliseconds FigurePeriod{16};
-// Longer without a figure than this, the meter was switched off: it starts afresh.
-constexpr std::chrono::milliseconds RestartGap{500};
 // At most this many figures are made up when the window shows again (about 16 s).
 constexpr int MostFiguresCaughtUp = 1000;
 } // namespace
 
 void frmPlayer::connectLevelMeter() {
-    connect(m_timer6, &QTimer::timeout, this, [this] { drawDueFigures(false); });
+    connect(m_timer6, &QTimer::timeout, this,
+            [this] { drawDueFigures(std::chrono::milliseconds(m_timer6->interval())); });
 }
 
 // Not finding the peak meter is no failure of start-up: the meter then draws nothing.
@@ -36,12 +35,12 @@ void frmPlayer::Timer6_Timer() {
     meterFigure(std::chrono::steady_clock::now());
 }
 
-void frmPlayer::drawDueFigures(bool afterHidden) {
+// A meter switched on again starts with the periods since its timer started.
+void frmPlayer::drawDueFigures(std::chrono::milliseconds running) {
     const auto now = std::chrono::steady_clock::now();
-    if (!afterHidden && now - m_nextFigureAt > RestartGap)
-        m_nextFigureAt = now - FigurePeriod;
-    if (now - m_nextFigureAt > FigurePeriod * MostFiguresCaughtUp)
-        m_nextFigureAt = now - FigurePeriod * (MostFiguresCaughtUp - 1);
+    const auto earliest = now - std::min(running, FigurePeriod * MostFiguresCaughtUp);
+    if (m_nextFigureAt < earliest)
+        m_nextFigureAt = earliest + FigurePeriod;
     for (; m_nextFigureAt <= now; m_nextFigureAt += FigurePeriod)
         meterFigure(m_nextFigureAt);
 }

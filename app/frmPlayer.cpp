@@ -250,9 +250,10 @@ void frmPlayer::createControls(FormWindow *window) {
     m_timer2 = timer(QStringLiteral("Timer2"), 100);
     m_timer4 = timer(QStringLiteral("Timer4"), 75);
     m_timer5 = timer(QStringLiteral("Timer5"), 100);
-    // Two figures of the meter's 16 ms each: the shortest period the original window
-    // timers gave.
-    m_timer6 = timer(QStringLiteral("Timer6"), 32);
+    // The meter's figures stand for 16 ms each, the shortest period the original window
+    // timers gave; they are drawn three or four at a time, with every other batch in the
+    // wake-up of the title's timers.
+    m_timer6 = timer(QStringLiteral("Timer6"), 50);
     m_timer54 = timer(QStringLiteral("Timer54"), 50);
     m_timer55 = timer(QStringLiteral("Timer55"), 50);
 
@@ -272,7 +273,9 @@ void frmPlayer::createControls(FormWindow *window) {
         for (qint64 step = 0; step < missed % GlowColours; ++step)
             Timer5_Timer();
     });
-    drawing->add(m_timer6, [this](qint64) { drawDueFigures(true); });
+    drawing->add(m_timer6, [this](qint64 missed) {
+        drawDueFigures(std::chrono::milliseconds(m_timer6->interval() * (missed + 1)));
+    });
 }
 
 void frmPlayer::forgetControls() {

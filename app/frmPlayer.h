@@ -203,8 +203,8 @@ private:
     void connectLevelMeter();
     bool prepareLevelMeter();
     // The figures of the 16 ms periods that ended since the last figure, each read for its
-    // own moment; afterHidden also makes up the ones missed while the window was hidden.
-    void drawDueFigures(bool afterHidden);
+    // own moment, going back no further than the time Timer6 has been running undrawn.
+    void drawDueFigures(std::chrono::milliseconds running);
     void meterFigure(std::chrono::steady_clock::time_point moment);
     // The marquee moved on by as many steps at once.
     void moveMarquee(qint64 steps);

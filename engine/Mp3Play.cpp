@@ -93,7 +93,7 @@ void Mp3Play::framePlayed(int frame) {
 // The next read comes when the clock's whole second changes: elapsed milliseconds are
 // the frame times FrameMs, rounded.
 void Mp3Play::pollPosition() {
-    if (m_state != 1 || !m_worker)
+    if (m_state == 2 || !m_worker)
         return;
     const PlaybackPosition position = m_worker->position();
     if (!position.valid || position.epoch != m_epoch || position.seek != m_seekSerial) {
@@ -104,6 +104,11 @@ void Mp3Play::pollPosition() {
     if (frame != m_lastFrame) {
         m_lastFrame = frame;
         emit FramePlayed(frame);
+    }
+    if (m_state != 1) {
+        if (position.running)
+            m_poll->start(int(kLongestPollMs / 5));
+        return;
     }
     if (!position.running) {
         // Playing was asked for and the worker has not started yet.
@@ -176,8 +181,9 @@ short Mp3Play::Pause() {
     const bool pausing = m_state == 1;
     m_state = pausing ? 0 : 1;
     m_worker->setPaused(pausing);
-    if (!pausing && m_output.isEmpty())
-        m_poll->start(0);
+    // Pausing reads once more, once the worker has stopped, to show where it stopped.
+    if (m_output.isEmpty())
+        m_poll->start(pausing ? int(kLongestPollMs / 5) : 0);
     return 0;
 }
 

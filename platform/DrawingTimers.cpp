@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 constexpr int ParkedInterval = 24 * 60 * 60 * 1000;
 } // namespace
@@ -14,8 +16,30 @@ DrawingTimers::DrawingTimers(QWidget *window) : QObject(window), m_window(window
 
 void DrawingTimers::add(QTimer *timer, CatchUp catchUp) {
     m_timers.insert(timer, Entry{timer->interval(), std::move(catchUp)});
+    timer->setTimerType(Qt::PreciseTimer);
     if (m_parked)
         timer->setInterval(ParkedInterval);
+    connect(timer, &QTimer::timeout, this, [this, timer] { keepInStep(timer); });
+}
+
+// A timer whose interval divides this one's or is divided by it, and which is out of
+// step with it, starts its count afresh now; from then on the shorter one fires with
+// every tick of the longer one.
+void DrawingTimers::keepInStep(QTimer *fired) {
+    if (m_parked)
+        return;
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+        QTimer *other = it.key();
+        if (other == fired || !other->isActive())
+            continue;
+        const int shorter = std::min(other->interval(), fired->interval());
+        const int longer = std::max(other->interval(), fired->interval());
+        if (shorter <= 0 || longer % shorter != 0)
+            continue;
+        const int offset = other->remainingTime() % shorter;
+        if (offset > 1 && offset < shorter - 1)
+            other->start();
+    }
 }
 
 // Minimising and restoring also send these events, as the window system maps and
