@@ -16,25 +16,9 @@ cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 warm="${2:-5}"
 
-need=()
-command -v qmmp >/dev/null || need+=(qmmp)
-command -v mpg123 >/dev/null || need+=(mpg123)
-for tool in Xvfb xdotool icewm pulseaudio pactl sox; do
-    command -v "$tool" >/dev/null || need+=("$tool")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    ./scripts/install-deps.sh >/dev/null
-    need=()
-    command -v qmmp >/dev/null || need+=(qmmp)
-    command -v mpg123 >/dev/null || need+=(mpg123)
-    if [ ${#need[@]} -gt 0 ]; then
-        sudo=""
-        [ "$(id -u)" -ne 0 ] && sudo="sudo"
-        export DEBIAN_FRONTEND=noninteractive
-        $sudo apt-get update -qq
-        $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-    fi
-fi
+./scripts/install-deps.sh >/dev/null
+source bench/install-missing.sh
+install_missing qmmp mpg123
 
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target jorvane jorvane-convert >/dev/null

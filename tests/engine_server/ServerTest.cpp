@@ -36,6 +36,7 @@ private:
     // Waits until the last tenth of a second recorded is the tone at this pitch, up to
     // the deadline; false when it never is.
     bool waitForTone(double hertz, const QElapsedTimer &since, int deadlineMs);
+    void expectToneOnceServerAnswers(double hertz);
     static int lastFrameOf(const QList<int> &frames) {
         return frames.isEmpty() ? -1 : frames.last();
     }
@@ -100,6 +101,19 @@ void ServerTest::startServer() {
     QVERIFY2(m_recorder->start(), "parec cannot record the null sink's monitor");
 }
 
+// Within three seconds of starting the server (which includes its start), the tone is
+// heard and the peak meter reads it.
+void ServerTest::expectToneOnceServerAnswers(double hertz) {
+    QElapsedTimer back;
+    back.start();
+    startServer();
+    QVERIFY2(
+        waitForTone(hertz, back, 3000),
+        qPrintable(
+            QStringLiteral("not heard %1 ms after the server was started").arg(back.elapsed())));
+    QVERIFY(std::abs(PeakTap::loudestNow()) > kHalfScale * 0.8);
+}
+
 bool ServerTest::waitForTone(double hertz, const QElapsedTimer &since, int deadlineMs) {
     return QTest::qWaitFor([&] { return isTone(m_recorder->left(), hertz); },
                            int(std::max<qint64>(0, deadlineMs - since.elapsed())));
@@ -123,14 +137,8 @@ void ServerTest::soundReturnsWhereTheClockIsAfterARestart() {
     QVERIFY(QTest::qWaitFor([&] { return lastFrameOf(frames) >= secondTone; }, 6000));
     QCOMPARE(PeakTap::loudestNow(), int16_t(0));
 
-    QElapsedTimer back;
-    back.start();
-    startServer();
-    QVERIFY2(waitForTone(2000.0, back, 3000),
-             qPrintable(
-                 QStringLiteral("not heard %1 ms after the server answered").arg(back.elapsed())));
+    expectToneOnceServerAnswers(2000.0);
     QVERIFY(std::is_sorted(frames.begin(), frames.end()));
-    QVERIFY(std::abs(PeakTap::loudestNow()) > kHalfScale * 0.8);
 }
 
 void ServerTest::playsBeforeTheServerStarts() {
@@ -147,13 +155,7 @@ void ServerTest::playsBeforeTheServerStarts() {
     QVERIFY(QTest::qWaitFor([&] { return lastFrameOf(frames) >= 20; }, 5000));
     QCOMPARE(PeakTap::loudestNow(), int16_t(0));
 
-    QElapsedTimer back;
-    back.start();
-    startServer();
-    QVERIFY2(waitForTone(500.0, back, 3000),
-             qPrintable(
-                 QStringLiteral("not heard %1 ms after the server answered").arg(back.elapsed())));
-    QVERIFY(std::abs(PeakTap::loudestNow()) > kHalfScale * 0.8);
+    expectToneOnceServerAnswers(500.0);
 }
 
 // Measured against the sink's monitor: the frame reported is the one heard, within a
