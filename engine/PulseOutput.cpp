@@ -16,7 +16,7 @@ namespace {
 // A second of audio on the server lets the engine wake a few times a second only.
 // Pause, seek, stop and volume are still heard at once: the server drops or rescales
 // what it holds of the stream, and applies the stream's volume itself.
-constexpr pa_usec_t kBufferUsec = 2000000;
+constexpr pa_usec_t kBufferUsec = 1000000;
 constexpr int kOpenTimeoutMs = 3000;
 
 pa_cvolume channelVolumes(const float (&gains)[2], int channels) {
@@ -57,6 +57,7 @@ bool PulseOutput::open(int sampleRate, int channels, bool paused, QString *error
     m_channels = channels;
     m_frameBytes = int(pa_frame_size(&spec));
     m_written = 0;
+    m_timingStale = false;
     m_heard = 0;
     m_stream = pa_stream_new(m_connection.context(), "Jorvane", &spec, nullptr);
     if (!m_stream)
@@ -68,7 +69,8 @@ bool PulseOutput::open(int sampleRate, int channels, bool paused, QString *error
     attr.prebuf = uint32_t(-1);
     attr.minreq = attr.tlength / 4;
     attr.fragsize = uint32_t(-1);
-    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
+    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING |
+                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
                                          (paused ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
     const pa_cvolume volume = channelVolumes(m_volume, channels);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) < 0)
@@ -151,6 +153,21 @@ void PulseOutput::setPaused(bool paused) {
         return;
     if (pa_operation *operation = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
         pa_operation_unref(operation);
+    if (paused)
+        return;
+    // Until the server answers after the resume, the library's interpolation counts the
+    // pause as played: the position holds still meanwhile.
+    m_timingStale = true;
+    pa_operation *update = pa_stream_update_timing_info(
+        m_stream,
+        [](pa_stream *, int, void *self) {
+            static_cast<PulseOutput *>(self)->m_timingStale = false;
+        },
+        this);
+    if (update)
+        pa_operation_unref(update);
+    else
+        m_timingStale = false;
 }
 
 void PulseOutput::drain() {
@@ -170,15 +187,9 @@ bool PulseOutput::drained() {
 long long PulseOutput::heardFrames() {
     const PulseConnection::Lock lock(m_connection);
     pa_usec_t time = 0;
-    if (streamGood() && pa_stream_get_time(m_stream, &time) == 0) {
+    if (streamGood() && !m_timingStale && pa_stream_get_time(m_stream, &time) == 0) {
         const long long frames = (long long)(time * pa_usec_t(m_rate) / 1000000);
         m_heard = std::clamp(frames, m_heard, m_written);
-    }
-    // Between two answers the library interpolates; asking only when the position is
-    // read keeps the event thread asleep otherwise.
-    if (streamGood()) {
-        if (pa_operation *operation = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
-            pa_operation_unref(operation);
     }
     return m_heard;
 }

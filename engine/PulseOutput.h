@@ -40,5 +40,8 @@ private:
     long long m_bufferFrames = 0;
     float m_volume[2] = {1.0f, 1.0f};
     long long m_written = 0;
+    // Set from a resume until the server's next timing answer; read and written under
+    // the connection's lock.
+    bool m_timingStale = false;
     long long m_heard = 0;
 };
