@@ -57,8 +57,8 @@ bool PulseOutput::open(int sampleRate, int channels, bool paused, QString *error
     m_channels = channels;
     m_frameBytes = int(pa_frame_size(&spec));
     m_written = 0;
-    m_timingStale = false;
     m_heard = 0;
+    m_resumed = {0, std::chrono::steady_clock::now()};
     m_stream = pa_stream_new(m_connection.context(), "Jorvane", &spec, nullptr);
     if (!m_stream)
         return fail(m_connection.errorText());
@@ -153,21 +153,8 @@ void PulseOutput::setPaused(bool paused) {
         return;
     if (pa_operation *operation = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
         pa_operation_unref(operation);
-    if (paused)
-        return;
-    // Until the server answers after the resume, the library's interpolation counts the
-    // pause as played: the position holds still meanwhile.
-    m_timingStale = true;
-    pa_operation *update = pa_stream_update_timing_info(
-        m_stream,
-        [](pa_stream *, int, void *self) {
-            static_cast<PulseOutput *>(self)->m_timingStale = false;
-        },
-        this);
-    if (update)
-        pa_operation_unref(update);
-    else
-        m_timingStale = false;
+    if (!paused)
+        m_resumed = {m_heard, std::chrono::steady_clock::now()};
 }
 
 void PulseOutput::drain() {
@@ -187,8 +174,14 @@ bool PulseOutput::drained() {
 long long PulseOutput::heardFrames() {
     const PulseConnection::Lock lock(m_connection);
     pa_usec_t time = 0;
-    if (streamGood() && !m_timingStale && pa_stream_get_time(m_stream, &time) == 0) {
-        const long long frames = (long long)(time * pa_usec_t(m_rate) / 1000000);
+    if (streamGood() && pa_stream_get_time(m_stream, &time) == 0) {
+        // Nothing is heard faster than the clock runs since the start or the last resume,
+        // whatever the library's interpolation says before the server's next answer.
+        const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - m_resumed.at);
+        const long long frames =
+            std::min((long long)(time * pa_usec_t(m_rate) / 1000000),
+                     m_resumed.frames + (long long)(since.count()) * m_rate / 1000000);
         m_heard = std::clamp(frames, m_heard, m_written);
     }
     return m_heard;

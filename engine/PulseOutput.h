@@ -2,6 +2,8 @@
 
 #include "engine/AudioOutput.h"
 
+#include <chrono>
+
 struct pa_stream;
 struct pa_operation;
 class PulseConnection;
@@ -40,8 +42,10 @@ private:
     long long m_bufferFrames = 0;
     float m_volume[2] = {1.0f, 1.0f};
     long long m_written = 0;
-    // Set from a resume until the server's next timing answer; read and written under
-    // the connection's lock.
-    bool m_timingStale = false;
+    // Frames heard when the stream started or last resumed, and when that was.
+    struct {
+        long long frames = 0;
+        std::chrono::steady_clock::time_point at;
+    } m_resumed;
     long long m_heard = 0;
 };
