@@ -13,10 +13,10 @@
 
 namespace {
 
-// A second of audio on the server lets the engine wake a few times a second only.
+// Two seconds of audio on the server let the engine wake twice a second only.
 // Pause, seek, stop and volume are still heard at once: the server drops or rescales
 // what it holds of the stream, and applies the stream's volume itself.
-constexpr pa_usec_t kBufferUsec = 1000000;
+constexpr pa_usec_t kBufferUsec = 2000000;
 constexpr int kOpenTimeoutMs = 3000;
 
 pa_cvolume channelVolumes(const float (&gains)[2], int channels) {
