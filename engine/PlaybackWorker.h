@@ -37,7 +37,7 @@ struct PlaybackEvent {
 // Plays one MP3 stream through the sound server, or decodes it as fast as it can into
 // a WAV file, on a thread of its own. Without a sound server it plays silently at the
 // pace of the clock and keeps trying the server; once one answers, the sound goes on
-// from where the clock is. The server holds about a second of sound, so the thread
+// from where the clock is. The server holds a second or two of sound, so the thread
 // wakes only a few times a second while playing. Threads: the public methods are
 // called on the owning thread only and return at once, except position(), which any
 // thread may call; the work and the event sink run on the worker's thread. Destroying
