@@ -5,19 +5,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
-// The meter draws one figure per tick of its 16 ms timer.
-constexpr int FigureSpacingMs = 16;
-constexpr int FiguresPerRepaint = 2;
-} // namespace
-
 PeakVolBox::PeakVolBox(QWidget *parent) : SkinPicture(QStringLiteral("picPeakVol"), parent) {
     setObjectName(QStringLiteral("picPeakVol"));
     // The grid covers the whole box: nothing beneath needs repainting with it.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_leftOver.setSingleShot(true);
-    m_leftOver.setInterval(FigureSpacingMs * FiguresPerRepaint);
-    connect(&m_leftOver, &QTimer::timeout, this, &PeakVolBox::showNewFigures);
 }
 
 void PeakVolBox::setForeColor(const QColor &color) {
@@ -46,26 +37,11 @@ void PeakVolBox::drawFigure(double x1, double y1, double x2, double y2) {
     }
     const QRect touched =
         QRectF(line.p1(), line.p2()).normalized().toAlignedRect().adjusted(-1, -1, 1, 1);
-    m_unshown |= touched.intersected(rect());
-    if (++m_unshownFigures >= FiguresPerRepaint)
-        showNewFigures();
-    else
-        m_leftOver.start();
-}
-
-void PeakVolBox::showNewFigures() {
-    m_leftOver.stop();
-    if (!m_unshown.isEmpty())
-        update(m_unshown);
-    m_unshown = QRect();
-    m_unshownFigures = 0;
+    update(touched.intersected(rect()));
 }
 
 void PeakVolBox::Cls() {
     trace().fill(Qt::transparent);
-    m_leftOver.stop();
-    m_unshown = QRect();
-    m_unshownFigures = 0;
     update();
 }
 

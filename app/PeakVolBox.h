@@ -4,15 +4,12 @@
 
 #include <QColor>
 #include <QImage>
-#include <QTimer>
 
 // The level meter's picture box: its grid picture, and the meter's trace drawn over it in
 // the drawing colour that the colour settings choose. The trace is kept in a backing
-// image, so it survives the window being covered. New figures reach the screen in pairs,
-// repainting only the pixels they touch: each repaint costs a round trip to the display
-// server, and at the meter's 16 ms tick a pair still sweeps smoothly. A single figure
-// left over when the meter stops shows shortly after. A change of the drawing colour
-// affects the figures drawn after it.
+// image, so it survives the window being covered. The figures drawn in one pass of the
+// event loop reach the screen together, in one repaint of only the pixels they touch.
+// A change of the drawing colour affects the figures drawn after it.
 // User-interface thread only.
 class PeakVolBox : public SkinPicture {
     Q_OBJECT
@@ -35,11 +32,7 @@ private:
     // The backing image at the size and pixel ratio the box has now; a change of either
     // starts it empty.
     QImage &trace();
-    void showNewFigures();
 
     QColor m_foreColor = QColor(0, 255, 0);
     QImage m_trace;
-    QRect m_unshown;
-    int m_unshownFigures = 0;
-    QTimer m_leftOver;
 };

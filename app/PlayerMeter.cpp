@@ -1,6 +1,8 @@
-// The level meter: a chart-recorder trace of the playback peak across picPeakVol. Timer6
-// ticks every 16 ms, the period the original window timers gave its 1 ms interval, so the
-// trace sweeps at the speed users knew. Figures go into the box's backing image.
+// The level meter: a chart-recorder trace of the playback peak across picPeakVol. A figure
+// stands for 16 ms, the period the original window timers gave Timer6's 1 ms interval, so
+// the trace sweeps at the speed users knew; Timer6 itself wakes every 50 ms and draws the
+// figures of the periods that ended since, each read for its own moment. Figures go into
+// the box's backing image.
 #include "app/Jorvane.h"
 #include "app/PeakVolBox.h"
 #include "app/frmPlayer.h"
@@ -11,8 +13,15 @@
 #include <QLineEdit>
 #include <QTimer>
 
+namespace {
+constexpr std::chrono::milliseconds FigurePeriod{16};
+// At most this many figures are made up when the window shows again (about 16 s).
+constexpr int MostFiguresCaughtUp = 1000;
+} // namespace
+
 void frmPlayer::connectLevelMeter() {
-    connect(m_timer6, &QTimer::timeout, this, &frmPlayer::Timer6_Timer);
+    connect(m_timer6, &QTimer::timeout, this,
+            [this] { drawDueFigures(std::chrono::milliseconds(m_timer6->interval())); });
 }
 
 // Not finding the peak meter is no failure of start-up: the meter then draws nothing.
@@ -22,13 +31,28 @@ bool frmPlayer::prepareLevelMeter() {
     return true;
 }
 
-// A failing mixer query leaves the value buffer as it was, which is drawn again.
 void frmPlayer::Timer6_Timer() {
+    meterFigure(std::chrono::steady_clock::now());
+}
+
+// A meter switched on again starts with the periods since its timer started.
+void frmPlayer::drawDueFigures(std::chrono::milliseconds running) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto earliest = now - std::min(running, FigurePeriod * MostFiguresCaughtUp);
+    if (m_nextFigureAt < earliest)
+        m_nextFigureAt = earliest + FigurePeriod;
+    for (; m_nextFigureAt <= now; m_nextFigureAt += FigurePeriod)
+        meterFigure(m_nextFigureAt);
+}
+
+// One tick of the meter, reading the peak of the 16 ms heard up to the moment. A failing
+// mixer query leaves the value buffer as it was, which is drawn again.
+void frmPlayer::meterFigure(std::chrono::steady_clock::time_point moment) {
     if (!ProgressBar2()->isEnabled())
         return;
     PeakDetails.dwControlID = PeakControl.dwControlID;
     PeakDetails.cMultipleItems = PeakControl.cMultipleItems;
-    mixerGetControlDetailsA(MixerHandle, &PeakDetails, MIXER_GETCONTROLDETAILSF_VALUE);
+    mixerGetControlDetailsAt(MixerHandle, &PeakDetails, MIXER_GETCONTROLDETAILSF_VALUE, moment);
     LevelValue = MeterTrace::magnitude(m_peakValue);
 
     const float y = MeterTrace::height(LevelValue);

@@ -29,7 +29,7 @@ QString rotatedLeft(const QString &text) {
 }
 
 QColor nextGlowColor(const QColor &current) {
-    static const std::array<std::pair<QRgb, QRgb>, 4> cycle = {{
+    static const std::array<std::pair<QRgb, QRgb>, frmPlayer::GlowColours> cycle = {{
         {qRgb(255, 0, 0), qRgb(192, 0, 0)},
         {qRgb(192, 0, 0), qRgb(255, 128, 128)},
         {qRgb(255, 128, 128), qRgb(255, 192, 192)},
@@ -51,6 +51,20 @@ void frmPlayer::connectTitle() {
 void frmPlayer::Timer2_Timer() {
     MarqueeText = rotatedLeft(MarqueeText);
     Label5()->setText(MarqueeText);
+}
+
+// The first move also shortens the text to what the marquee keeps; from then on the text
+// comes round again after as many moves as it has characters.
+void frmPlayer::moveMarquee(qint64 steps) {
+    if (steps <= 0)
+        return;
+    Timer2_Timer();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, MarqueeText);
+    qint64 characters = 0;
+    while (finder.toNextBoundary() > 0)
+        ++characters;
+    for (qint64 step = 0; characters > 0 && step < (steps - 1) % characters; ++step)
+        Timer2_Timer();
 }
 
 void frmPlayer::Timer5_Timer() {

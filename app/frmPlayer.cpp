@@ -1,4 +1,5 @@
 #include "app/frmPlayer.h"
+#include "platform/DrawingTimers.h"
 
 #include "app/Jorvane.h"
 #include "app/PeakVolBox.h"
@@ -254,8 +255,10 @@ void frmPlayer::createControls(FormWindow *window) {
     m_timer2 = timer(QStringLiteral("Timer2"), 100);
     m_timer4 = timer(QStringLiteral("Timer4"), 75);
     m_timer5 = timer(QStringLiteral("Timer5"), 100);
-    // The shortest period the original window timers gave: about 16 ms.
-    m_timer6 = timer(QStringLiteral("Timer6"), 16);
+    // The meter's figures stand for 16 ms each, the shortest period the original window
+    // timers gave; they are drawn three or four at a time, with every other batch in the
+    // wake-up of the title's timers.
+    m_timer6 = timer(QStringLiteral("Timer6"), 50);
     m_timer54 = timer(QStringLiteral("Timer54"), 50);
     m_timer55 = timer(QStringLiteral("Timer55"), 50);
 
@@ -268,6 +271,16 @@ void frmPlayer::createControls(FormWindow *window) {
 
     createMenus(window);
     connectControls();
+
+    auto *drawing = new DrawingTimers(window);
+    drawing->add(m_timer2, [this](qint64 missed) { moveMarquee(missed); });
+    drawing->add(m_timer5, [this](qint64 missed) {
+        for (qint64 step = 0; step < missed % GlowColours; ++step)
+            Timer5_Timer();
+    });
+    drawing->add(m_timer6, [this](qint64 missed) {
+        drawDueFigures(std::chrono::milliseconds(m_timer6->interval() * (missed + 1)));
+    });
 }
 
 void frmPlayer::forgetControls() {

@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <array>
+#include <chrono>
 #include <functional>
 
 class AbstractMp3Play;
@@ -130,17 +131,19 @@ public:
     void TrayMessage(int mouseMessage);
     void Timer4_Timer();
 
-    // Title line: marquee and glow steps (PlayerTitle.cpp).
+    // Title line: marquee and glow steps (PlayerTitle.cpp). The glow's colours come round
+    // again after GlowColours steps.
     void Timer2_Timer();
     void Timer5_Timer();
+    static constexpr int GlowColours = 4;
 
     // Volume: the up and down steps while a volume button is held (PlayerVolume.cpp).
     void Timer55_Timer();
     void Timer54_Timer();
     void ShowVolumeBar(int level);
 
-    // Level meter (PlayerMeter.cpp): one figure of the trace per tick. The found flag is
-    // the enabled state of the hidden field ProgressBar2.
+    // Level meter (PlayerMeter.cpp): one figure of the trace per tick, read now. The found
+    // flag is the enabled state of the hidden field ProgressBar2.
     void Timer6_Timer();
     QLineEdit *ProgressBar2();
 
@@ -211,6 +214,12 @@ private:
     void stepVolume(int delta);
     void connectLevelMeter();
     bool prepareLevelMeter();
+    // The figures of the 16 ms periods that ended since the last figure, each read for its
+    // own moment, going back no further than the time Timer6 has been running undrawn.
+    void drawDueFigures(std::chrono::milliseconds running);
+    void meterFigure(std::chrono::steady_clock::time_point moment);
+    // The marquee moved on by as many steps at once.
+    void moveMarquee(qint64 steps);
 
     void setClockText(SkinLabel *field, const QString &text);
     void Label4_Change();
@@ -277,6 +286,8 @@ private:
     // Where the next figure of the trace ends, twips; the end height of the last one.
     qint32 TraceX = 0;
     float TraceLastY = 0;
+    // When the 16 ms period of the next figure ends.
+    std::chrono::steady_clock::time_point m_nextFigureAt;
 
     friend class TestPlayer;
     friend class TestTitle;

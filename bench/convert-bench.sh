@@ -20,17 +20,8 @@ goal=1.05
 # Four files on two cores: at most a little more than half the time of one core.
 batch_goal=0.55
 
-need=()
-for tool in lame mpg123 sox; do
-    command -v "$tool" >/dev/null || need+=("$tool")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+source bench/install-missing.sh
+install_missing lame mpg123 sox
 
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target jorvane-convert >/dev/null

@@ -14,10 +14,14 @@ public:
     virtual bool open(int sampleRate, int channels, bool paused, QString *error) = 0;
     // Drops the stream and whatever of it was not heard.
     virtual void close() = 0;
-    // Frames that can be written now without blocking.
+    // Frames that can be written now without blocking, and the most the output holds.
     virtual long long writableFrames() = 0;
+    virtual long long bufferFrames() = 0;
     virtual bool write(const int16_t *samples, long long frames) = 0;
     virtual void setPaused(bool paused) = 0;
+    // Linear volume of each channel, applied where it is heard at once; it stays for
+    // the streams opened later.
+    virtual void setVolume(float left, float right) = 0;
     // Everything written is to be played out; drained() turns true once it was heard.
     virtual void drain() = 0;
     virtual bool drained() = 0;

@@ -5,6 +5,7 @@
 #include "engine/PlaybackWorker.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,9 @@ int bitrateOf(const Mp3StreamInfo &info, const Mp3Tags &tags, long long fileSize
     return average;
 }
 
+// The position is read at least this often while playing.
+constexpr double kLongestPollMs = 250.0;
+
 // Volume steps 0..100 on a cubic curve, which the ear hears as roughly even steps.
 float gainOf(short volume) {
     const double share = volume / 100.0;
@@ -35,7 +39,12 @@ float gainOf(short volume) {
 
 } // namespace
 
-Mp3Play::Mp3Play(QObject *parent) : AbstractMp3Play(parent), m_tap(std::make_unique<PeakTap>()) {}
+Mp3Play::Mp3Play(QObject *parent)
+    : AbstractMp3Play(parent), m_tap(std::make_unique<PeakTap>()), m_poll(new QTimer(this)) {
+    m_poll->setSingleShot(true);
+    m_poll->setTimerType(Qt::PreciseTimer);
+    connect(m_poll, &QTimer::timeout, this, &Mp3Play::pollPosition);
+}
 
 Mp3Play::~Mp3Play() {
     m_worker.reset();
@@ -60,10 +69,11 @@ void Mp3Play::deliver(const PlaybackEvent &event) {
     switch (event.kind) {
     case PlaybackEvent::Kind::Frame:
         if (event.seek == m_seekSerial)
-            emit FramePlayed(event.frame);
+            framePlayed(event.frame);
         break;
     case PlaybackEvent::Kind::Ended:
         m_state = 2;
+        m_poll->stop();
         emit PlayEnded();
         break;
     case PlaybackEvent::Kind::Failed:
@@ -73,9 +83,51 @@ void Mp3Play::deliver(const PlaybackEvent &event) {
     }
 }
 
+void Mp3Play::framePlayed(int frame) {
+    m_lastFrame = frame;
+    emit FramePlayed(frame);
+    if (m_state == 1 && m_output.isEmpty())
+        m_poll->start(0);
+}
+
+// The next read comes when the clock's whole second changes: elapsed milliseconds are
+// the frame times FrameMs, rounded.
+void Mp3Play::pollPosition() {
+    if (m_state == 2 || !m_worker)
+        return;
+    const PlaybackPosition position = m_worker->position();
+    if (!position.valid || position.epoch != m_epoch || position.seek != m_seekSerial) {
+        m_poll->start(int(kLongestPollMs / 5));
+        return;
+    }
+    const int frame = int(position.frame);
+    if (frame != m_lastFrame) {
+        m_lastFrame = frame;
+        emit FramePlayed(frame);
+    }
+    if (m_state != 1) {
+        if (position.running)
+            m_poll->start(int(kLongestPollMs / 5));
+        return;
+    }
+    if (!position.running) {
+        // Playing was asked for and the worker has not started yet.
+        m_poll->start(int(kLongestPollMs / 5));
+        return;
+    }
+    const double frameMs = m_info.frameMs;
+    const long long second = std::llround(frame * frameMs) / 1000;
+    const double nextFrame =
+        std::max(double(frame + 1), std::ceil(((second + 1) * 1000 - 0.5) / frameMs));
+    const double untilMs = (nextFrame - position.frame) * frameMs;
+    m_poll->start(int(std::clamp(std::ceil(untilMs), 1.0, kLongestPollMs)));
+}
+
 short Mp3Play::OpenFile(const QString &path, const QString &output) {
     ++m_epoch;
     m_state = 2;
+    m_poll->stop();
+    m_lastFrame = -1;
     m_output = output;
     QString error;
     std::unique_ptr<Mpg123Stream> stream = Mpg123Stream::open(
@@ -117,6 +169,8 @@ short Mp3Play::Play() {
     if (m_state != 1) {
         m_state = 1;
         m_worker->play();
+        if (m_output.isEmpty())
+            m_poll->start(0);
     }
     return 0;
 }
@@ -127,12 +181,16 @@ short Mp3Play::Pause() {
     const bool pausing = m_state == 1;
     m_state = pausing ? 0 : 1;
     m_worker->setPaused(pausing);
+    // Pausing reads once more, once the worker has stopped, to show where it stopped.
+    if (m_output.isEmpty())
+        m_poll->start(pausing ? int(kLongestPollMs / 5) : 0);
     return 0;
 }
 
 short Mp3Play::Stop() {
     ++m_epoch;
     m_state = 2;
+    m_poll->stop();
     if (m_worker)
         m_worker->stop(m_epoch);
     return 0;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class PeakTap;
+class QTimer;
 class PlaybackWorker;
 struct PlaybackEvent;
 
@@ -17,7 +18,10 @@ struct PlaybackEvent;
 // owns the object; the decoding and the output run on a worker thread of this engine,
 // started by the first OpenFile. The worker's events reach the owner's thread as
 // queued calls; one that belongs to an earlier file or stop (or, for FramePlayed, an
-// earlier seek) is dropped.
+// earlier seek) is dropped. While a file plays, the owner's thread reads the heard
+// position from the worker when a whole second of it is complete and at least four
+// times a second between, and raises FramePlayed when the frame changed; a seek and
+// the end raise it at once.
 class Mp3Play : public AbstractMp3Play {
     Q_OBJECT
 public:
@@ -62,11 +66,15 @@ private:
     PlaybackWorker &worker();
     void deliver(const PlaybackEvent &event);
     void applyVolume();
+    void framePlayed(int frame);
+    void pollPosition();
 
     std::unique_ptr<PeakTap> m_tap;
     std::unique_ptr<PlaybackWorker> m_worker;
     std::uint64_t m_epoch = 0;
     std::uint64_t m_seekSerial = 0;
+    int m_lastFrame = -1;
+    QTimer *m_poll = nullptr;
     short m_state = 2;
     short m_volumeLeft = 100;
     short m_volumeRight = 100;

@@ -4,7 +4,7 @@
 
 namespace {
 // As much ahead of the clock as the sound server's buffer would hold.
-constexpr long long kBufferMs = 200;
+constexpr long long kBufferMs = 1000;
 } // namespace
 
 bool NullOutput::open(int sampleRate, int, bool paused, QString *) {
@@ -35,7 +35,11 @@ long long NullOutput::heardFrames() {
 }
 
 long long NullOutput::writableFrames() {
-    return std::max(0LL, heardFrames() + kBufferMs * m_rate / 1000 - m_written);
+    return std::max(0LL, heardFrames() + bufferFrames() - m_written);
+}
+
+long long NullOutput::bufferFrames() {
+    return kBufferMs * m_rate / 1000;
 }
 
 bool NullOutput::write(const int16_t *, long long frames) {

@@ -11,8 +11,10 @@ public:
     bool open(int sampleRate, int channels, bool paused, QString *error) override;
     void close() override;
     long long writableFrames() override;
+    long long bufferFrames() override;
     bool write(const int16_t *samples, long long frames) override;
     void setPaused(bool paused) override;
+    void setVolume(float, float) override {}
     void drain() override {}
     bool drained() override;
     long long heardFrames() override;

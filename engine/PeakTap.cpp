@@ -1,6 +1,7 @@
 #include "engine/PeakTap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -20,8 +21,13 @@ int magnitude(int16_t sample) {
     return std::abs(int(sample));
 }
 
-// A reading covers a little more than one tick of a meter polling at 60 Hz.
-constexpr long long kWindowPerSecond = 50;
+int16_t louder(int16_t a, int16_t b) {
+    return magnitude(b) > magnitude(a) ? b : a;
+}
+
+int16_t scaled(int16_t sample, float gain) {
+    return int16_t(std::clamp(std::lrint(float(sample) * gain), -32768L, 32767L));
+}
 
 } // namespace
 
@@ -37,57 +43,59 @@ PeakTap::~PeakTap() {
 
 void PeakTap::restart(int sampleRate) {
     const std::lock_guard lock(m_mutex);
-    m_rate = std::max(1, sampleRate);
     m_written = 0;
-    m_heard = 0;
-    m_running = false;
-    m_heardAt = std::chrono::steady_clock::now();
+    m_heard = HeardAnchor{};
+    m_heard.rate = std::max(1, sampleRate);
+    m_heard.at = Clock::now();
 }
 
 void PeakTap::append(const int16_t *samples, long long frames, int channels) {
     const std::lock_guard lock(m_mutex);
     for (long long f = 0; f < frames; ++f, ++m_written) {
-        int16_t &block = m_blocks[size_t((m_written / kBlockFrames) % kBlocks)];
+        Block &block = m_blocks[size_t((m_written / kBlockFrames) % kBlocks)];
         if (m_written % kBlockFrames == 0)
-            block = 0;
-        for (int c = 0; c < channels; ++c) {
-            const int16_t sample = samples[f * channels + c];
-            if (magnitude(sample) > magnitude(block))
-                block = sample;
-        }
+            block = Block{};
+        const int16_t *frame = samples + f * channels;
+        block.left = louder(block.left, frame[0]);
+        block.right = louder(block.right, frame[channels > 1 ? 1 : 0]);
     }
+    m_heard.limit = m_written;
 }
 
 void PeakTap::setHeard(long long frames, bool running) {
     const std::lock_guard lock(m_mutex);
-    m_heard = frames;
-    m_running = running;
-    m_heardAt = std::chrono::steady_clock::now();
+    m_heard.frames = frames;
+    m_heard.running = running;
+    m_heard.at = Clock::now();
 }
 
 void PeakTap::silence() {
     const std::lock_guard lock(m_mutex);
-    m_running = false;
-    m_heard = m_written;
+    m_heard.running = false;
+    m_heard.frames = m_written;
 }
 
-int16_t PeakTap::peakNow() const {
+void PeakTap::setGain(float left, float right) {
     const std::lock_guard lock(m_mutex);
-    if (!m_running)
+    m_gainLeft = left;
+    m_gainRight = right;
+}
+
+int16_t PeakTap::peakAt(Clock::time_point moment) const {
+    const std::lock_guard lock(m_mutex);
+    if (!m_heard.running)
         return 0;
-    const auto elapsed = std::chrono::steady_clock::now() - m_heardAt;
-    const long long sinceUpdate =
-        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * m_rate / 1000000;
-    const long long heard = std::min(m_written, m_heard + sinceUpdate);
+    const long long heard = m_heard.framesAt(moment);
     const long long oldest = std::max(m_written - (kBlocks - 1) * kBlockFrames, 0LL);
-    const long long from = std::max(heard - m_rate / kWindowPerSecond, oldest);
-    int16_t peak = 0;
+    const long long period = m_heard.rate * kReadingPeriod.count() / 1000000;
+    const long long from = std::max(heard - period, oldest);
+    Block peak;
     for (long long block = from / kBlockFrames; block * kBlockFrames < heard; ++block) {
-        const int16_t value = m_blocks[size_t(block % kBlocks)];
-        if (magnitude(value) > magnitude(peak))
-            peak = value;
+        const Block &value = m_blocks[size_t(block % kBlocks)];
+        peak.left = louder(peak.left, value.left);
+        peak.right = louder(peak.right, value.right);
     }
-    return peak;
+    return louder(scaled(peak.left, m_gainLeft), scaled(peak.right, m_gainRight));
 }
 
 bool PeakTap::anyTap() {
@@ -95,13 +103,10 @@ bool PeakTap::anyTap() {
     return !registry().empty();
 }
 
-int16_t PeakTap::loudestNow() {
+int16_t PeakTap::loudestAt(Clock::time_point moment) {
     const std::lock_guard lock(registryMutex());
     int16_t loudest = 0;
-    for (const PeakTap *tap : registry()) {
-        const int16_t peak = tap->peakNow();
-        if (magnitude(peak) > magnitude(loudest))
-            loudest = peak;
-    }
+    for (const PeakTap *tap : registry())
+        loudest = louder(loudest, tap->peakAt(moment));
     return loudest;
 }

@@ -16,8 +16,16 @@
 
 namespace {
 
-// Progress events come at most this often.
+// Progress events of a WAV job come at most this often.
 constexpr auto kReportInterval = std::chrono::milliseconds(20);
+// While playing, the worker wakes when half the output's buffer wants refilling, but
+// never sooner than the first bound nor later than the second.
+constexpr auto kShortestStep = std::chrono::milliseconds(20);
+constexpr auto kLongestStep = std::chrono::milliseconds(500);
+// Without a sound server: how often one is tried, and how long an attempt may take.
+constexpr auto kRetryInterval = std::chrono::milliseconds(1000);
+constexpr auto kRetryTimeout = std::chrono::milliseconds(2000);
+constexpr auto kRetryCheck = std::chrono::milliseconds(100);
 // Samples decoded per step: large blocks keep a WAV job at the decoder's own speed;
 // playing needs no more than the sound server's buffer holds.
 constexpr size_t kDecodeSamples = size_t(1) << 19;
@@ -76,6 +84,36 @@ void PlaybackWorker::seek(std::uint64_t serial, int frame) {
 void PlaybackWorker::setGain(float left, float right) {
     m_gainLeft = left;
     m_gainRight = right;
+    send(Command{Command::Kind::Gain});
+}
+
+PlaybackPosition PlaybackWorker::position() const {
+    const std::lock_guard lock(m_positionMutex);
+    PlaybackPosition position = m_position;
+    if (position.valid) {
+        const long long heard = m_heardAnchor.framesAt(Clock::now());
+        position.frame = std::clamp(position.frame + double(heard) / m_framesPerMpegFrame, 0.0,
+                                    double(m_positionEnd));
+    }
+    return position;
+}
+
+void PlaybackWorker::publish(long long heard, bool running) {
+    const std::lock_guard lock(m_positionMutex);
+    m_position.epoch = m_epoch;
+    m_position.seek = m_seek;
+    m_position.frame = m_segmentFrame;
+    m_position.running = running;
+    m_position.valid = m_stream && !m_decoding && m_mode != Mode::Stopped;
+    if (!m_position.valid)
+        return;
+    m_framesPerMpegFrame = std::max(1, m_stream->info().samplesPerFrame);
+    m_positionEnd = m_stream->info().totalFrames;
+    m_heardAnchor.frames = heard;
+    m_heardAnchor.limit = m_segmentWritten;
+    m_heardAnchor.at = Clock::now();
+    m_heardAnchor.rate = m_stream->info().sampleRate;
+    m_heardAnchor.running = running;
 }
 
 void PlaybackWorker::run() {
@@ -89,7 +127,8 @@ void PlaybackWorker::run() {
             if (m_mode != Mode::Playing)
                 m_wake.wait(lock, pending);
             else if (!m_decoding)
-                m_wake.wait_until(lock, m_nextTick, pending);
+                m_wake.wait_until(lock, m_nextTick, [&] { return pending() || m_serverChanged; });
+            m_serverChanged = false;
             commands.swap(m_commands);
         }
         for (Command &command : commands) {
@@ -123,8 +162,10 @@ void PlaybackWorker::handle(Command &command) {
         if (!m_pulse) {
             // Try the sound server again for the new file.
             m_output.reset();
-            m_pulseUnreachable = false;
+            m_connecting.reset();
+            m_nextConnect = {};
         }
+        publish(0, false);
         break;
     case Command::Kind::Play:
         if (!m_stream)
@@ -142,18 +183,21 @@ void PlaybackWorker::handle(Command &command) {
     case Command::Kind::Pause:
         if (m_mode != Mode::Playing)
             break;
+        m_mode = Mode::Paused;
         if (!m_decoding) {
             m_output->setPaused(true);
             m_tap.silence();
+            publish(m_output->heardFrames(), false);
         }
-        m_mode = Mode::Paused;
         break;
     case Command::Kind::Resume:
         if (m_mode != Mode::Paused)
             break;
-        if (!m_decoding)
-            m_output->setPaused(false);
         m_mode = Mode::Playing;
+        if (!m_decoding) {
+            m_output->setPaused(false);
+            publish(m_output->heardFrames(), true);
+        }
         m_nextTick = Clock::now();
         break;
     case Command::Kind::Stop:
@@ -163,6 +207,7 @@ void PlaybackWorker::handle(Command &command) {
         m_mode = Mode::Stopped;
         m_decoding = false;
         m_startFrame = 0;
+        publish(0, false);
         break;
     case Command::Kind::Seek: {
         m_seek = command.serial;
@@ -175,6 +220,7 @@ void PlaybackWorker::handle(Command &command) {
             endSegment();
             m_mode = Mode::Stopped;
             m_startFrame = 0;
+            publish(0, false);
             post(PlaybackEvent::Kind::Ended);
         } else {
             startSegment(frame, m_mode == Mode::Paused);
@@ -183,6 +229,11 @@ void PlaybackWorker::handle(Command &command) {
         }
         break;
     }
+    case Command::Kind::Gain:
+        m_tap.setGain(m_gainLeft, m_gainRight);
+        if (m_output)
+            m_output->setVolume(m_gainLeft, m_gainRight);
+        break;
     case Command::Kind::Quit:
         break;
     }
@@ -201,14 +252,30 @@ void PlaybackWorker::startPlaying() {
 void PlaybackWorker::ensureOutput() {
     if (m_output)
         return;
-    if (!m_pulseUnreachable) {
-        m_pulse = PulseConnection::connect(kConnectTimeoutMs, nullptr);
-        m_pulseUnreachable = !m_pulse;
+    if (!m_pulse && Clock::now() >= m_nextConnect) {
+        m_pulse = PulseConnection::connect(kConnectTimeoutMs, nullptr, serverChanged());
+        m_nextConnect = Clock::now() + kRetryInterval;
     }
     if (m_pulse)
-        m_output = std::make_unique<PulseOutput>(*m_pulse);
+        useOutput(std::make_unique<PulseOutput>(*m_pulse));
     else
-        m_output = std::make_unique<NullOutput>();
+        useOutput(std::make_unique<NullOutput>());
+}
+
+// A broken or newly ready connection wakes the worker at once.
+std::function<void()> PlaybackWorker::serverChanged() {
+    return [this] {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_serverChanged = true;
+        }
+        m_wake.notify_one();
+    };
+}
+
+void PlaybackWorker::useOutput(std::unique_ptr<AudioOutput> output) {
+    m_output = std::move(output);
+    m_output->setVolume(m_gainLeft, m_gainRight);
 }
 
 void PlaybackWorker::useBuffer(size_t samples) {
@@ -229,15 +296,17 @@ void PlaybackWorker::startSegment(int frame, bool paused) {
     if (!m_output->open(info.sampleRate, m_stream->outputChannels(), paused, nullptr)) {
         m_output.reset();
         m_pulse.reset();
-        m_output = std::make_unique<NullOutput>();
+        useOutput(std::make_unique<NullOutput>());
         m_output->open(info.sampleRate, m_stream->outputChannels(), paused, nullptr);
     }
     m_tap.restart(info.sampleRate);
     m_segmentFrame = frame;
+    m_segmentWritten = 0;
     m_endOfStream = false;
     m_draining = false;
     m_lastFrame = -1;
     m_mode = paused ? Mode::Paused : Mode::Playing;
+    publish(0, !paused);
     m_nextTick = Clock::now();
 }
 
@@ -247,13 +316,47 @@ void PlaybackWorker::endSegment() {
     m_tap.silence();
 }
 
-// The sound server went away in the middle: go on silently from what was heard.
+// The sound server went away in the middle: go on silently from what was heard, and
+// look for the server again from the next step on.
 void PlaybackWorker::fallBackToSilence() {
-    const int frame = frameAt(m_output->heardFrames());
+    const int frame = clockFrame();
     m_output.reset();
     m_pulse.reset();
-    m_pulseUnreachable = true;
-    m_output = std::make_unique<NullOutput>();
+    m_nextConnect = Clock::now();
+    useOutput(std::make_unique<NullOutput>());
+    startSegment(frame, false);
+}
+
+// Playing silently: a connection is started in the background, so that the steps go
+// on at the clock's pace; when it is ready, the sound starts where the clock is.
+void PlaybackWorker::tryServerAgain() {
+    if (m_pulse)
+        return;
+    const auto now = Clock::now();
+    if (!m_connecting) {
+        if (now < m_nextConnect)
+            return;
+        m_nextConnect = now + kRetryInterval;
+        m_connecting = PulseConnection::begin(nullptr, serverChanged());
+        m_connectingSince = now;
+        if (!m_connecting)
+            return;
+    }
+    switch (m_connecting->state()) {
+    case PulseConnection::State::Connecting:
+        if (now - m_connectingSince > kRetryTimeout)
+            m_connecting.reset();
+        return;
+    case PulseConnection::State::Failed:
+        m_connecting.reset();
+        return;
+    case PulseConnection::State::Ready:
+        break;
+    }
+    const int frame = clockFrame();
+    m_output.reset();
+    m_pulse = std::move(m_connecting);
+    useOutput(std::make_unique<PulseOutput>(*m_pulse));
     startSegment(frame, false);
 }
 
@@ -262,6 +365,9 @@ void PlaybackWorker::playStep() {
         fallBackToSilence();
         return;
     }
+    tryServerAgain();
+    if (m_mode != Mode::Playing)
+        return;
     if (!m_endOfStream)
         fill();
     if (m_endOfStream && !m_draining) {
@@ -269,18 +375,35 @@ void PlaybackWorker::playStep() {
         m_draining = true;
     }
     const long long heard = m_output->heardFrames();
-    m_tap.setHeard(heard, true);
+    // Without a sound server nothing is heard, whatever the clock says.
+    m_tap.setHeard(heard, m_pulse != nullptr);
     if (m_draining && m_output->drained()) {
-        report(frameAt(heard), true);
+        // Everything was heard: the last frame counts as played.
+        m_segmentFrame = m_stream->info().totalFrames;
+        publish(0, false);
+        report(m_segmentFrame, true);
         endSegment();
         m_mode = Mode::Stopped;
         post(PlaybackEvent::Kind::Ended);
         return;
     }
-    report(frameAt(heard), false);
-    const auto now = Clock::now();
-    m_nextTick =
-        m_nextTick + kReportInterval < now ? now + kReportInterval : m_nextTick + kReportInterval;
+    publish(heard, true);
+    m_nextTick = nextStep(heard);
+}
+
+PlaybackWorker::Clock::time_point PlaybackWorker::nextStep(long long heard) {
+    const int rate = std::max(1, m_stream->info().sampleRate);
+    long long frames = 0;
+    if (m_draining)
+        frames = m_segmentWritten - heard;
+    else
+        frames = m_output->bufferFrames() / 2 - m_output->writableFrames();
+    auto wait = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(std::max(0LL, frames) * 1000000 / rate));
+    wait = std::clamp<Clock::duration>(wait, kShortestStep, kLongestStep);
+    if (!m_pulse)
+        wait = std::min<Clock::duration>(wait, kRetryCheck);
+    return Clock::now() + wait;
 }
 
 void PlaybackWorker::fill() {
@@ -292,28 +415,16 @@ void PlaybackWorker::fill() {
         Mpg123Stream::ReadStatus status = Mpg123Stream::ReadStatus::More;
         const long long frames = m_stream->read(m_buffer.data(), std::min(room, capacity), &status);
         if (frames > 0) {
-            applyGain(frames);
             m_tap.append(m_buffer.data(), frames, channels);
             if (!m_output->write(m_buffer.data(), frames))
                 return;
+            m_segmentWritten += frames;
         }
         if (status == Mpg123Stream::ReadStatus::End)
             m_endOfStream = true;
         else if (frames == 0)
             return;
         room -= frames;
-    }
-}
-
-void PlaybackWorker::applyGain(long long frames) {
-    const int channels = m_stream->outputChannels();
-    const float gains[2] = {m_gainLeft, channels == 2 ? m_gainRight.load() : m_gainLeft.load()};
-    if (gains[0] >= 1.0f && gains[1] >= 1.0f)
-        return;
-    int16_t *sample = m_buffer.data();
-    for (long long f = 0; f < frames; ++f) {
-        for (int c = 0; c < channels; ++c, ++sample)
-            *sample = int16_t(std::lrint(float(*sample) * gains[c]));
     }
 }
 
@@ -373,9 +484,16 @@ int PlaybackWorker::lastFrame() const {
     return std::max(0, m_stream->info().totalFrames - 1);
 }
 
+// The frame the position shows now, which may run ahead of a broken output's last word.
+int PlaybackWorker::clockFrame() const {
+    const std::lock_guard lock(m_positionMutex);
+    const long long heard = m_heardAnchor.framesAt(Clock::now());
+    return frameAt(std::max(heard, m_output->heardFrames()));
+}
+
 int PlaybackWorker::frameAt(long long heardFrames) const {
     const long long frame = m_segmentFrame + heardFrames / m_stream->info().samplesPerFrame;
-    return int(std::clamp<long long>(frame, 0, lastFrame()));
+    return int(std::clamp<long long>(frame, 0, m_stream->info().totalFrames));
 }
 
 void PlaybackWorker::report(int frame, bool always) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/HeardAnchor.h"
+
 #include <QString>
 
 #include <atomic>
@@ -20,7 +22,9 @@ class PulseConnection;
 class WavFileWriter;
 
 // What the worker reports. epoch and seek identify the last load or stop, and the
-// last seek, that the worker had carried out when it made the event.
+// last seek, that the worker had carried out when it made the event. While a file
+// plays, Frame events come only where the position jumps (a seek, the end); the
+// position in between is read with PlaybackWorker::position().
 struct PlaybackEvent {
     enum class Kind { Frame, Ended, Failed };
     Kind kind = Kind::Frame;
@@ -30,11 +34,25 @@ struct PlaybackEvent {
     QString message;
 };
 
-// Plays one MP3 stream through the sound server (or, without one, silently at the
-// pace of the clock), or decodes it as fast as it can into a WAV file, on a thread of
-// its own. Threads: the public methods are called on the owning thread only and
-// return at once; the work and the event sink run on the worker's thread. Destroying
+// Plays one MP3 stream through the sound server, or decodes it as fast as it can into
+// a WAV file, on a thread of its own. Without a sound server it plays silently at the
+// pace of the clock and keeps trying the server; once one answers, the sound goes on
+// from where the clock is. The server holds a second or two of sound, so the thread
+// wakes only a few times a second while playing. Threads: the public methods are
+// called on the owning thread only and return at once, except position(), which any
+// thread may call; the work and the event sink run on the worker's thread. Destroying
 // the worker stops its thread; a WAV job still running is cancelled and leaves no file.
+// Where playback is heard, in frames of the stream (with the fraction of the frame
+// heard so far), for the load or stop `epoch` and the seek `seek`; nothing of it is
+// valid before the worker has started playing that load.
+struct PlaybackPosition {
+    std::uint64_t epoch = 0;
+    std::uint64_t seek = 0;
+    double frame = 0.0;
+    bool running = false;
+    bool valid = false;
+};
+
 class PlaybackWorker {
 public:
     using EventSink = std::function<void(const PlaybackEvent &)>;
@@ -52,14 +70,16 @@ public:
     void stop(std::uint64_t epoch);
     // Below 0 plays from frame 0; at or beyond the end ends the stream.
     void seek(std::uint64_t serial, int frame);
-    // Linear gains from 0 to 1.
+    // Linear gains from 0 to 1, heard at once.
     void setGain(float left, float right);
+    // Any thread: where the current load is heard now.
+    PlaybackPosition position() const;
 
 private:
     using Clock = std::chrono::steady_clock;
     enum class Mode { Stopped, Playing, Paused };
     struct Command {
-        enum class Kind { Load, Play, Pause, Resume, Stop, Seek, Quit };
+        enum class Kind { Load, Play, Pause, Resume, Stop, Seek, Gain, Quit };
         explicit Command(Kind what, std::uint64_t number = 0, int at = 0)
             : kind(what), serial(number), frame(at) {}
         Kind kind;
@@ -76,11 +96,16 @@ private:
     void startSegment(int frame, bool paused);
     void endSegment();
     void ensureOutput();
+    void useOutput(std::unique_ptr<AudioOutput> output);
     void useBuffer(size_t samples);
     void fallBackToSilence();
+    void tryServerAgain();
+    std::function<void()> serverChanged();
+    int clockFrame() const;
     void playStep();
     void fill();
-    void applyGain(long long frames);
+    Clock::time_point nextStep(long long heard);
+    void publish(long long heard, bool running);
     void startDecoding();
     void decodeStep();
     void failJob(const QString &message);
@@ -95,13 +120,25 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Command> m_commands;
+    bool m_serverChanged = false;
     std::atomic<float> m_gainLeft{1.0f};
     std::atomic<float> m_gainRight{1.0f};
+
+    mutable std::mutex m_positionMutex;
+    PlaybackPosition m_position;
+    // Where m_position's segment starts, and how its frames are heard.
+    HeardAnchor m_heardAnchor;
+    int m_framesPerMpegFrame = 1152;
+    int m_positionEnd = 0;
 
     // Everything below belongs to the worker's thread.
     std::unique_ptr<Mpg123Stream> m_stream;
     QString m_wavPath;
     std::unique_ptr<PulseConnection> m_pulse;
+    // A connection being tried while playing silently, and when to try the next one.
+    std::unique_ptr<PulseConnection> m_connecting;
+    Clock::time_point m_connectingSince;
+    Clock::time_point m_nextConnect;
     std::unique_ptr<AudioOutput> m_output;
     std::unique_ptr<WavFileWriter> m_wav;
     std::vector<int16_t> m_buffer;
@@ -109,9 +146,9 @@ private:
     std::uint64_t m_seek = 0;
     Mode m_mode = Mode::Stopped;
     bool m_decoding = false;
-    bool m_pulseUnreachable = false;
     int m_startFrame = 0;
     int m_segmentFrame = 0;
+    long long m_segmentWritten = 0;
     bool m_endOfStream = false;
     bool m_draining = false;
     int m_lastFrame = -1;

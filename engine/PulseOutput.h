@@ -2,6 +2,8 @@
 
 #include "engine/AudioOutput.h"
 
+#include <chrono>
+
 struct pa_stream;
 struct pa_operation;
 class PulseConnection;
@@ -17,8 +19,10 @@ public:
     bool open(int sampleRate, int channels, bool paused, QString *error) override;
     void close() override;
     long long writableFrames() override;
+    long long bufferFrames() override;
     bool write(const int16_t *samples, long long frames) override;
     void setPaused(bool paused) override;
+    void setVolume(float left, float right) override;
     void drain() override;
     bool drained() override;
     long long heardFrames() override;
@@ -26,12 +30,22 @@ public:
 
 private:
     bool streamGood() const;
+    // Needs the connection's lock.
+    void sendVolume();
 
     PulseConnection &m_connection;
     pa_stream *m_stream = nullptr;
     pa_operation *m_drain = nullptr;
     int m_rate = 44100;
     int m_frameBytes = 4;
+    int m_channels = 2;
+    long long m_bufferFrames = 0;
+    float m_volume[2] = {1.0f, 1.0f};
     long long m_written = 0;
+    // Frames heard when the stream started or last resumed, and when that was.
+    struct {
+        long long frames = 0;
+        std::chrono::steady_clock::time_point at;
+    } m_resumed;
     long long m_heard = 0;
 };

@@ -1,8 +1,8 @@
 #include "platform/Mixer.h"
 
 #include "engine/PeakTap.h"
-#include "engine/PulseConnection.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 constexpr HMIXER kMixer = 0x4d58;
 constexpr std::uint32_t kWaveOutLine = 0x1008;
 constexpr std::uint32_t kPeakControl = 1;
-constexpr int kServerTimeoutMs = 2000;
+std::atomic<std::uint32_t> devices{1};
 
 template <size_t N> void copyName(char (&target)[N], const char *name) {
     std::strncpy(target, name, N - 1);
@@ -25,12 +25,16 @@ MMRESULT mixerOpen(HMIXER *mixer, std::uint32_t deviceId, std::uintptr_t, std::u
         return MMSYSERR_INVALPARAM;
     if (flags != 0)
         return MMSYSERR_INVALFLAG;
+    if (devices == 0)
+        return MMSYSERR_NODRIVER;
     if (deviceId != 0)
         return MMSYSERR_BADDEVICEID;
-    if (!PulseConnection::serverReachable(kServerTimeoutMs))
-        return MMSYSERR_NODRIVER;
     *mixer = kMixer;
     return MMSYSERR_NOERROR;
+}
+
+void setMixerDevicesForTesting(std::uint32_t count) {
+    devices = count;
 }
 
 MMRESULT mixerGetLineInfoA(HMIXER mixer, MIXERLINE *line, std::uint32_t flags) {
@@ -73,6 +77,11 @@ MMRESULT mixerGetLineControlsA(HMIXER mixer, MIXERLINECONTROLS *controls, std::u
 }
 
 MMRESULT mixerGetControlDetailsA(HMIXER mixer, MIXERCONTROLDETAILS *details, std::uint32_t flags) {
+    return mixerGetControlDetailsAt(mixer, details, flags, std::chrono::steady_clock::now());
+}
+
+MMRESULT mixerGetControlDetailsAt(HMIXER mixer, MIXERCONTROLDETAILS *details, std::uint32_t flags,
+                                  std::chrono::steady_clock::time_point moment) {
     if (mixer != kMixer)
         return MMSYSERR_INVALHANDLE;
     if (!details || !details->paDetails || details->cChannels < 1 ||
@@ -82,7 +91,7 @@ MMRESULT mixerGetControlDetailsA(HMIXER mixer, MIXERCONTROLDETAILS *details, std
         return MMSYSERR_INVALFLAG;
     if (details->dwControlID != kPeakControl || !PeakTap::anyTap())
         return MIXERR_INVALCONTROL;
-    const std::int32_t peak = PeakTap::loudestNow();
+    const std::int32_t peak = PeakTap::loudestAt(moment);
     auto *bytes = static_cast<unsigned char *>(details->paDetails);
     for (std::uint32_t channel = 0; channel < details->cChannels; ++channel)
         std::memcpy(bytes + size_t(channel) * details->cbDetails, &peak, sizeof peak);

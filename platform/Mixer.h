@@ -1,13 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // The system mixer as the level meter reads it: the four mixer calls, records and
 // constants of the Windows multimedia mixer that the meter uses, on this platform.
-// Device 0 exists when the sound server answers. Its wave-output source line has a
-// peak-meter control while a playback engine exists; the control reads the signed
-// peak of what the engines sound at this moment. Threads: any thread; only
-// mixerOpen waits, once, for the sound server's answer.
+// Device 0 always exists: the engine plays whether or not a sound server answers yet,
+// and sounds once one does. Its wave-output source line has a peak-meter control
+// while a playback engine exists; the control reads the signed peak of what the
+// engines sound at this moment, which is silence while no server answers. Threads:
+// any thread; no call waits.
 
 using MMRESULT = std::uint32_t;
 using HMIXER = std::uintptr_t;
@@ -74,3 +76,12 @@ MMRESULT mixerOpen(HMIXER *mixer, std::uint32_t deviceId, std::uintptr_t callbac
 MMRESULT mixerGetLineInfoA(HMIXER mixer, MIXERLINE *line, std::uint32_t flags);
 MMRESULT mixerGetLineControlsA(HMIXER mixer, MIXERLINECONTROLS *controls, std::uint32_t flags);
 MMRESULT mixerGetControlDetailsA(HMIXER mixer, MIXERCONTROLDETAILS *details, std::uint32_t flags);
+// Tests take device 0 away (0) and give it back (1) to see a player start without a
+// mixer; nothing else does.
+void setMixerDevicesForTesting(std::uint32_t count);
+
+// This platform's addition: what mixerGetControlDetailsA would have read at an earlier
+// moment, up to a few seconds back, so that a meter may draw several readings in one
+// wake-up.
+MMRESULT mixerGetControlDetailsAt(HMIXER mixer, MIXERCONTROLDETAILS *details, std::uint32_t flags,
+                                  std::chrono::steady_clock::time_point moment);

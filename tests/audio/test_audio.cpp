@@ -5,6 +5,8 @@
 #include "audio/Module2.h"
 #include "engine/PeakTap.h"
 #include "platform/Mixer.h"
+#include "platform/SeekTrack.h"
+#include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "settings/frmPref.h"
 #include "tests/support/ProgramFixture.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -403,11 +406,78 @@ private slots:
         QCOMPARE(meterPicture().pixelColor(20, 0), QColor(255, 255, 255));
     }
 
+    // Figures drawn several in one wake-up come out as one figure per tick would draw the
+    // same peaks: each reads the 16 ms heard up to its own moment.
+    void batchEqualsOneFigurePerTick() {
+        const std::vector<qint16> peaks{1000, 29000, -32768, 0, 12000, 5000, 20000};
+        player()->TraceX = 2700;
+        for (qint16 peak : peaks) {
+            sound(peak);
+            player()->Timer6_Timer();
+        }
+        const QImage oneByOne = meterPicture();
+        const qint32 traceX = player()->TraceX;
+        const float lastY = player()->TraceLastY;
+
+        player()->picPeakVol()->Cls();
+        player()->TraceX = 2700;
+        player()->TraceLastY = 0;
+        // 2000 frames a second: one 32-frame block of the tap is one figure's 16 ms.
+        constexpr int period = 32;
+        tap->restart(2000);
+        for (qint16 peak : peaks) {
+            const std::vector<int16_t> samples(period, peak);
+            tap->append(samples.data(), period, 1);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        tap->setHeard(period * static_cast<long long>(peaks.size()), true);
+        player()->m_nextFigureAt = now - std::chrono::milliseconds(16) * (peaks.size() - 1);
+        player()->drawDueFigures(std::chrono::seconds(1));
+
+        QCOMPARE(player()->TraceX, traceX);
+        QCOMPARE(player()->TraceLastY, lastY);
+        QCOMPARE(meterPicture(), oneByOne);
+    }
+
+    // While the window is hidden its drawing timers do not wake the program; shown again,
+    // the clock, the thumb, the marquee and the meter are up to date at once.
+    void hiddenWindowCatchesUpWhenShown() {
+        player()->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player()->window()));
+        player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
+        player()->OpenAndPlay();
+        sound(16000);
+        player()->MarqueeText = QStringLiteral("0123456789");
+        player()->TraceX = 0;
+
+        player()->window()->hide();
+        for (QTimer *timer : {player()->Timer2(), player()->Timer5(), player()->Timer6()}) {
+            QVERIFY(timer->isActive());
+            QVERIFY(timer->remainingTime() > 60 * 1000);
+        }
+        emit engine->FramePlayed(2400);
+        QTest::qWait(450);
+        QCOMPARE(player()->TraceX, 0);
+        QCOMPARE(player()->Label5()->text(), QString());
+
+        player()->window()->show();
+        QCOMPARE(player()->Timer6()->interval(), 50);
+        QCOMPARE(player()->Timer2()->interval(), 100);
+        // About 450 ms: four marquee steps and 28 figures of 30 twips, give or take one.
+        QVERIFY2(player()->TraceX >= 27 * 30 && player()->TraceX <= 32 * 30,
+                 qPrintable(QString::number(player()->TraceX)));
+        QVERIFY(player()->MarqueeText.startsWith(QLatin1Char('4')) ||
+                player()->MarqueeText.startsWith(QLatin1Char('5')));
+        QCOMPARE(player()->Label3()->text(), QStringLiteral("01"));
+        QCOMPARE(player()->Label4()->text(), QStringLiteral("01"));
+        QCOMPARE(player()->Picture10()->thumbLeft(), 250.0);
+    }
+
     void stopKeepsTheTraceEndOfFileClearsIt() {
         player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
         player()->OpenAndPlay();
         QVERIFY(player()->Timer6()->isActive());
-        QCOMPARE(player()->Timer6()->interval(), 16);
+        QCOMPARE(player()->Timer6()->interval(), 50);
         player()->TraceX = 300;
         player()->Timer6_Timer();
         const int drawn = pixelsOf(meterPicture(), QColor(0, 255, 0));

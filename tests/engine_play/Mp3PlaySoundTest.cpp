@@ -54,26 +54,33 @@ void Mp3PlayTest::playsToneAtPitchAndLevel() {
     recorder.clear();
     Mp3Play engine;
     QList<int> frames;
-    connect(&engine, &Mp3Play::FramePlayed, this, [&frames](int frame) { frames << frame; });
+    QList<qint64> times;
+    QElapsedTimer clock;
+    connect(&engine, &Mp3Play::FramePlayed, this, [&](int frame) {
+        frames << frame;
+        times << clock.elapsed();
+    });
     QCOMPARE(engine.OpenFile(m_tone, QString()), short(0));
     QCOMPARE(engine.Play(), short(0));
     QCOMPARE(engine.State(), short(1));
     QVERIFY(waitForFrame(engine, 2, 3000));
     frames.clear();
-    QElapsedTimer clock;
+    times.clear();
     clock.start();
     recorder.clear();
     QTest::qWait(1000);
     const qint64 elapsed = clock.elapsed();
 
     QVERIFY(toneAt(recorder.left(), 0.5, 1000.0));
-    // Every frame may be reported, at most about fifty times a second.
-    QVERIFY2(frames.size() >= 25 && frames.size() <= elapsed / 20 + 2,
+    // The position is read at every whole second and at least four times a second.
+    QVERIFY2(frames.size() >= 4 && frames.size() <= elapsed / 20 + 2,
              qPrintable(QString::number(frames.size())));
     QVERIFY(std::is_sorted(frames.begin(), frames.end()));
-    // The frame heard now: a second of playing moves it by a second's worth of frames.
+    // The frame heard now: the frames move as fast as the time between the reports.
     const double seconds = (frames.last() - frames.first()) * engine.FrameMs() / 1000.0;
-    QVERIFY2(seconds > 0.8 && seconds < 1.2, qPrintable(QString::number(seconds)));
+    const double between = (times.last() - times.first()) / 1000.0;
+    QVERIFY2(between > 0.5 && std::abs(seconds - between) < 0.1,
+             qPrintable(QStringLiteral("%1 s of frames in %2 s").arg(seconds).arg(between)));
 }
 
 void Mp3PlayTest::pauseSilencesAndResumes() {
@@ -288,8 +295,8 @@ void Mp3PlayTest::playsSilentlyWithoutSoundServer() {
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= 950 && elapsed < 2500, qPrintable(QString::number(elapsed)));
-    QVERIFY(frames.size() >= 20);
-    QVERIFY(frames.last() >= engine.TotalFrames() - 3);
+    QVERIFY(frames.size() >= 4);
+    QCOMPARE(frames.last(), engine.TotalFrames());
     QCOMPARE(engine.State(), short(2));
 }
 

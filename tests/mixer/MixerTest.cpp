@@ -21,7 +21,7 @@ class MixerTest : public QObject {
 
 private slots:
     void initTestCase();
-    void openNeedsSoundServer();
+    void openWithOrWithoutSoundServer();
     void peakMeterExistsWithAnEngine();
     void otherLinesAndControlsAreRefused();
     void tapReadsWhatIsHeardNow();
@@ -62,16 +62,13 @@ void MixerTest::initTestCase() {
     }
 }
 
-void MixerTest::openNeedsSoundServer() {
+// The engine plays with or without a sound server, so device 0 exists either way: a
+// player started just before the server keeps its start-up.
+void MixerTest::openWithOrWithoutSoundServer() {
     HMIXER mixer = 0;
     QCOMPARE(mixerOpen(&mixer, 1, 0, 0, 0), MMSYSERR_BADDEVICEID);
     QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 1), MMSYSERR_INVALFLAG);
     QCOMPARE(mixer, HMIXER(0));
-
-    if (PulseConnection::serverReachable(2000)) {
-        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
-        QVERIFY(mixer != 0);
-    }
 
     const QByteArray server = qgetenv("PULSE_SERVER");
     auto restore = qScopeGuard([server] {
@@ -82,9 +79,8 @@ void MixerTest::openNeedsSoundServer() {
     });
     qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") +
                                               m_dir.filePath(QStringLiteral("no-server"))));
-    HMIXER none = 0;
-    QCOMPARE(mixerOpen(&none, 0, 0, 0, 0), MMSYSERR_NODRIVER);
-    QCOMPARE(none, HMIXER(0));
+    QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
+    QVERIFY(mixer != 0);
 }
 
 void MixerTest::peakMeterExistsWithAnEngine() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Jorvane.h"
+#include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/FakeMp3Play.h"
@@ -20,13 +21,8 @@ inline void clearStore() {
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// The mixer exists while the sound server the tests run with answers.
 inline void setMixerAvailable(bool available) {
-    static const QByteArray server = qgetenv("PULSE_SERVER");
-    if (available)
-        qputenv("PULSE_SERVER", server);
-    else
-        qputenv("PULSE_SERVER", "unix:/nonexistent/jorvane-no-sound-server");
+    setMixerDevicesForTesting(available ? 1 : 0);
 }
 
 // The whole program with a recording engine in place of the real one, for the tests of
