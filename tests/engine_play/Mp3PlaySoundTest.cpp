@@ -103,10 +103,15 @@ void Mp3PlayTest::pauseSilencesAndResumes() {
     QVERIFY(silent(recorder.left(), 0.4));
     QCOMPARE(last, pausedAt);
 
+    // Reports come at the pace the screen needs, so the first one after resuming may be
+    // a while later; what it reports must not run ahead of the time since resuming.
+    QElapsedTimer sinceResume;
+    sinceResume.start();
     QCOMPARE(engine.Pause(), short(0));
     QCOMPARE(engine.State(), short(1));
     QVERIFY(waitForFrame(engine, pausedAt + 1, 2000));
-    QVERIFY2(last <= pausedAt + 5, qPrintable(QString::number(last)));
+    const double aheadMs = (last - pausedAt) * engine.FrameMs() - sinceResume.elapsed();
+    QVERIFY2(aheadMs < 100.0, qPrintable(QStringLiteral("%1 ms ahead").arg(aheadMs)));
     QTest::qWait(500);
     QVERIFY(toneAt(recorder.left(), 0.3, 1000.0));
 }
