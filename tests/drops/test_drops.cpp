@@ -1,6 +1,5 @@
 #include "app/Jorvane.h"
 #include "app/frmPlayer.h"
-#include "platform/Mixer.h"
 #include "shade/frmShade.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -58,9 +57,6 @@ class TestDrops : public QObject, ProgramFixture {
 
 private slots:
     void initTestCase() {
-        HMIXER probe = 0;
-        if (mixerOpen(&probe, 0, 0, 0, 0) != MMSYSERR_NOERROR)
-            QSKIP("Start-up needs a mixer: run with the private sound server of test.sh.");
         Jorvane::setTerminatorForTesting([this] { ++ends; });
         m_folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/dropped files";
         QDir().mkpath(m_folder);

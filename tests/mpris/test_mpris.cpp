@@ -2,7 +2,6 @@
 #include "app/frmPlayer.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisService.h"
-#include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SkinPicture.h"
 #include "shade/frmShade.h"
@@ -147,9 +146,6 @@ class TestMpris : public QObject, ProgramFixture {
 
 private slots:
     void initTestCase() {
-        HMIXER probe = 0;
-        if (mixerOpen(&probe, 0, 0, 0, 0) != MMSYSERR_NOERROR)
-            QSKIP("Start-up needs a mixer: run with the private sound server of test.sh.");
         Jorvane::setTerminatorForTesting([this] { ++ends; });
 
         // A bus of the test's own, so no player of the user's session is ever touched.

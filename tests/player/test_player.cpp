@@ -3,7 +3,6 @@
 #include "app/frmPlayer.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SeekTrack.h"
 #include "platform/SingleInstance.h"
@@ -83,9 +82,6 @@ class TestPlayer : public QObject, ProgramFixture {
 
 private slots:
     void initTestCase() {
-        HMIXER probe = 0;
-        if (mixerOpen(&probe, 0, 0, 0, 0) != MMSYSERR_NOERROR)
-            QSKIP("Start-up needs a mixer: run with the private sound server of test.sh.");
         Jorvane::setTerminatorForTesting([this] { ++ends; });
         setUrlOpenerForTesting([this](const QString &url) { urls << url; });
         setMessageBoxHook([this](const QString &text, const QString &) { messages << text; });

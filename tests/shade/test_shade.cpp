@@ -1,7 +1,6 @@
 #include "app/Jorvane.h"
 #include "app/frmPlayer.h"
 #include "platform/CommonDialog.h"
-#include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
@@ -82,9 +81,6 @@ class TestShade : public QObject, ProgramFixture {
 
 private slots:
     void initTestCase() {
-        HMIXER probe = 0;
-        if (mixerOpen(&probe, 0, 0, 0, 0) != MMSYSERR_NOERROR)
-            QSKIP("Start-up needs a mixer: run with the private sound server of test.sh.");
         Jorvane::setTerminatorForTesting([this] { ++ends; });
         CommonDialog::setScriptForTesting([this](const CommonDialog &, CommonDialog::Mode) {
             ++dialogs;
