@@ -26,6 +26,22 @@ session_cleanup() {
     fi
 }
 
+# Runs the command until it succeeds, for up to 10 s; when it never does, says which
+# private service did not start and shows its log.
+started_within_10s() {
+    local what="$1" log="$2" i
+    shift 2
+    for i in $(seq 1 100); do
+        if "$@" >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "The private $what did not start; its log:" >&2
+    cat "$log" >&2 2>/dev/null || true
+    return 1
+}
+
 # Starts a PulseAudio daemon with one null sink ("jorvane_null") on its own socket,
 # with anonymous access, and points PULSE_SERVER at it. Fails when it does not answer.
 start_private_pulse() {
@@ -38,16 +54,7 @@ start_private_pulse() {
         --load="module-null-sink sink_name=jorvane_null rate=44100 channels=2" &
     SESSION_PIDS+=($!)
     export PULSE_SERVER="unix:$dir/native"
-    local i
-    for i in $(seq 1 100); do
-        if pactl info >/dev/null 2>&1; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "The private sound server did not start; its log:" >&2
-    cat "$dir/log" >&2 2>/dev/null || true
-    return 1
+    started_within_10s "sound server" "$dir/log" pactl info
 }
 
 # Starts a private D-Bus session bus and points DBUS_SESSION_BUS_ADDRESS at it, so that
@@ -59,16 +66,7 @@ start_private_bus() {
         >"$SESSION_DIR/bus.log" 2>&1 &
     SESSION_PIDS+=($!)
     export DBUS_SESSION_BUS_ADDRESS="$address"
-    local i
-    for i in $(seq 1 100); do
-        if [ -S "$SESSION_DIR/bus" ]; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "The private session bus did not start; its log:" >&2
-    cat "$SESSION_DIR/bus.log" >&2 2>/dev/null || true
-    return 1
+    started_within_10s "session bus" "$SESSION_DIR/bus.log" test -S "$SESSION_DIR/bus"
 }
 
 sound_server_answers() {
