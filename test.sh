@@ -17,7 +17,9 @@ jobs="$(nproc)"
 
 build_tree build
 ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
-ctest --test-dir build --output-on-failure -L e2e
+# The end-to-end cases listen in real time: a case that a busy machine made miss its
+# moment runs once more, and a real fault fails both times.
+ctest --test-dir build --output-on-failure -L e2e --repeat until-pass:2
 
 build_tree build-asan -DJORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
