@@ -542,6 +542,21 @@ class Player:
         return image.region(x + left, y + top, width, height)
 
 
+def thumb_x(player, wid, track, is_thumb):
+    """Screen x of the thumb's middle: the mean column of the thumb's own colour."""
+    x, y, _, _ = player.desktop.geometry(wid)
+    left, top, _, _ = twips_rect(*track)
+    player.desktop.run("xdotool", "mousemove", "0", "0")
+    region = player.grab(wid, track, "track")
+    columns = [i for i in range(len(region[0]))
+               if sum(1 for row in region if is_thumb(row[i])) >= 4]
+    return x + left + sum(columns) / len(columns) if columns else None
+
+
+def cyan(p):
+    return p[2] > 200 and p[1] > 170 and p[0] < 140
+
+
 def lit(region, test):
     return sum(1 for row in region for p in row if test(p))
 
