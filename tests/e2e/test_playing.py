@@ -145,6 +145,26 @@ class PlayingTest(PlayerCase):
         self.assertAlmostEqual(self.level(sound, up_released + 0.3, up_released + 0.9), full,
                                delta=full * 0.05, msg="the up button did not bring it back")
 
+    def test_stop_and_pause_are_heard_at_once(self):
+        for button in ("Pause", "Stop1"):
+            with self.subTest(button=button):
+                rec = self.record()
+                player = self.start_player(self.steady)
+                start = rec.wait_for_sound(timeout=5)
+                wait_until(lambda: rec.now() > start + 1.0, 5, what="a second of the tone")
+                x, y = player.point(player.window, PLAYER_CONTROLS[button])
+                self.desktop.run("xdotool", "mousemove", str(x), str(y))
+                time.sleep(0.3)
+                clicked = rec.now()
+                self.desktop.run("xdotool", "click", "1")
+                rec.wait_for_silence(after=clicked, timeout=3)
+                quiet = next(t for t, p in fine_envelope(rec.sound(), clicked, clicked + 1.0)
+                             if p < 0.01)
+                print("%s heard %.0f ms after the click" % (button, (quiet - clicked) * 1000))
+                self.assertLess(quiet - clicked, 0.12)
+                player.close()
+                rec.stop()
+
     def tray_icon(self, player):
         _, _, _, work_height = self.desktop.workarea()
         for wid, geo in player.windows().items():
