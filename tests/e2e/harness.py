@@ -280,10 +280,10 @@ class Sound:
         self.path = path
         self.length = os.path.getsize(path) // 4 / RATE
 
-    def envelope(self, start=0.0, end=None):
-        """(time, peak 0..1) per 50 ms block of the left and right channels together."""
-        block = int(RATE * self.BLOCK)
-        first = int(start / self.BLOCK)
+    def envelope(self, start=0.0, end=None, step=BLOCK):
+        """(time, peak 0..1) per `step` seconds of the left and right channels together."""
+        block = int(RATE * step)
+        first = int(start / step)
         with open(self.path, "rb") as f:
             f.seek(first * block * 4)
             data = f.read() if end is None else f.read(int((end - start) * RATE) * 4)
@@ -292,7 +292,7 @@ class Sound:
         out = []
         for i in range(len(samples) // (2 * block)):
             chunk = samples[i * 2 * block:(i + 1) * 2 * block]
-            out.append(((first + i) * self.BLOCK, max(max(chunk), -min(chunk)) / 32768))
+            out.append(((first + i) * step, max(max(chunk), -min(chunk)) / 32768))
         return out
 
     def sounding(self, start=0.0, end=None, level=0.05, gap=0.15):
@@ -476,6 +476,21 @@ class Player:
             if abs(geo[2] - width) <= 2 and abs(geo[3] - height) <= 2:
                 return wid
         return None
+
+    def tray_icon(self):
+        """The player's icon in the notification area below the work area, or None."""
+        _, _, _, work_height = self.desktop.workarea()
+        for wid, geo in self.windows().items():
+            if geo[1] >= work_height and geo[2] <= 32:
+                return wid
+        return None
+
+    def show_from_tray(self, icon):
+        """Double-clicks the tray icon and waits for the player window to come back."""
+        x, y, w, h = self.desktop.geometry(icon)
+        self.desktop.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
+                         "click", "--repeat", "2", "--delay", "80", "1")
+        wait_until(lambda: self.window in self.windows(), 3, what="the player to return")
 
     def find_named(self, pattern):
         for wid in self.windows():

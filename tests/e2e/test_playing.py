@@ -7,11 +7,10 @@ import subprocess
 import time
 import unittest
 
-from harness import (CONVERT, PLAYER_CONTROLS, PlayerCase, Sound, cyan, mp3, thumb_x, twips_rect,
+from harness import (CONVERT, PLAYER_CONTROLS, PlayerCase, cyan, mp3, thumb_x, twips_rect,
                      wait_until)
 
-# The level meter box and the part of it the trace uses (it wraps at 2800 twips).
-METER = (890, 720, 3870, 495)
+# The part of the level meter box that the trace uses: it starts again at 2800 twips.
 TRACE = (890, 720, 2800, 495)
 VOL_UP = (5385, 1680, 285, 330)
 VOL_DOWN = (4680, 1680, 285, 330)
@@ -29,16 +28,6 @@ def green(p):
 def trace_pixels(region):
     """(column, row) of each pixel drawn in the meter's default colour."""
     return {(x, y) for y, row in enumerate(region) for x, p in enumerate(row) if green(p)}
-
-
-def fine_envelope(sound, start, end, block=0.01):
-    """(time, peak 0..1) per `block` seconds: the harness's envelope at a finer step."""
-    saved = Sound.BLOCK
-    Sound.BLOCK = block
-    try:
-        return sound.envelope(start, end)
-    finally:
-        Sound.BLOCK = saved
 
 
 class PlayingTest(PlayerCase):
@@ -95,29 +84,29 @@ class PlayingTest(PlayerCase):
         self.assertGreater(max(rows), 17, "the loud parts are not drawn low enough")
 
     def level(self, sound, start, end):
-        peaks = [p for _, p in fine_envelope(sound, start, end)]
+        peaks = [p for _, p in sound.envelope(start, end, step=0.01)]
         return sorted(peaks)[len(peaks) // 2]
 
-    def hold(self, player, twips, seconds):
+    def hold(self, player, rec, twips, seconds):
         """Holds a button down; returns the recording's time at the press and the release."""
         x, y = player.point(player.window, twips)
         self.desktop.run("xdotool", "mousemove", str(x), str(y))
         time.sleep(0.3)
-        pressed = self.rec.now()
+        pressed = rec.now()
         self.desktop.run("xdotool", "mousedown", "1")
         time.sleep(seconds)
-        released = self.rec.now()
+        released = rec.now()
         self.desktop.run("xdotool", "mouseup", "1")
         return pressed, released
 
     def test_holding_the_volume_buttons_steps_the_level(self):
-        self.rec = rec = self.record()
+        rec = self.record()
         player = self.start_player(self.steady)
         start = rec.wait_for_sound(timeout=5)
         wait_until(lambda: rec.now() > start + 1.0, 5, what="a second of the tone")
-        pressed, released = self.hold(player, VOL_DOWN, 0.5)
+        pressed, released = self.hold(player, rec, VOL_DOWN, 0.5)
         time.sleep(1.0)
-        up_pressed, up_released = self.hold(player, VOL_UP, 1.5)
+        up_pressed, up_released = self.hold(player, rec, VOL_UP, 1.5)
         time.sleep(1.0)
         sound = rec.sound()
         full = self.level(sound, pressed - 0.5, pressed)
@@ -125,7 +114,7 @@ class PlayingTest(PlayerCase):
 
         # The first step, to 95 on a cubic curve, is 0.857 of the level: the first 10 ms
         # that falls below 0.93 marks when it was heard.
-        after = fine_envelope(sound, pressed, released + 0.5)
+        after = sound.envelope(pressed, released + 0.5, step=0.01)
         first = next((t for t, p in after if p < full * 0.93), None)
         self.assertIsNotNone(first, "holding the button did not lower the volume")
         delay = first - pressed
@@ -139,7 +128,7 @@ class PlayingTest(PlayerCase):
         levels = [round(p / full, 2) for t, p in after if t < released]
         distinct = {l for l in levels if low * 0.98 / full < l < 0.98}
         self.assertGreaterEqual(len(distinct), 3, "no steps on the way down: %r" % levels)
-        late = [p for _, p in fine_envelope(sound, released + 0.3, up_pressed)]
+        late = [p for _, p in sound.envelope(released + 0.3, up_pressed, step=0.01)]
         self.assertLess(max(late) - min(late), full * 0.05, "the level moved after release")
 
         self.assertAlmostEqual(self.level(sound, up_released + 0.3, up_released + 0.9), full,
@@ -158,19 +147,12 @@ class PlayingTest(PlayerCase):
                 clicked = rec.now()
                 self.desktop.run("xdotool", "click", "1")
                 rec.wait_for_silence(after=clicked, timeout=3)
-                quiet = next(t for t, p in fine_envelope(rec.sound(), clicked, clicked + 1.0)
-                             if p < 0.01)
+                after = rec.sound().envelope(clicked, clicked + 1.0, step=0.01)
+                quiet = next(t for t, p in after if p < 0.01)
                 print("%s heard %.0f ms after the click" % (button, (quiet - clicked) * 1000))
                 self.assertLess(quiet - clicked, 0.12)
                 player.close()
                 rec.stop()
-
-    def tray_icon(self, player):
-        _, _, _, work_height = self.desktop.workarea()
-        for wid, geo in player.windows().items():
-            if geo[1] >= work_height and geo[2] <= 32:
-                return wid
-        return None
 
     def seconds_field(self, player, name):
         return player.grab(player.window, SECONDS, name)
@@ -178,7 +160,7 @@ class PlayingTest(PlayerCase):
     def test_back_from_the_tray_the_clock_thumb_and_meter_are_current(self):
         rec = self.record()
         player = self.start_player(self.steady)
-        icon = wait_until(lambda: self.tray_icon(player), 5, what="the tray icon")
+        icon = wait_until(player.tray_icon, 5, what="the tray icon")
         rec.wait_for_sound(timeout=5)
         time.sleep(1.0)
         before_thumb = wait_until(lambda: thumb_x(player, player.window, TRACK, cyan), 3,
@@ -188,10 +170,7 @@ class PlayingTest(PlayerCase):
         player.click("Min")
         wait_until(lambda: player.window not in player.windows(), 3, what="the player to hide")
         time.sleep(12)
-        x, y, w, h = self.desktop.geometry(icon)
-        self.desktop.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
-                         "click", "--repeat", "2", "--delay", "80", "1")
-        wait_until(lambda: player.window in player.windows(), 3, what="the player to return")
+        player.show_from_tray(icon)
         shown_at = time.monotonic()
         self.desktop.run("xdotool", "mousemove", "0", "0")
         shot = self.desktop.screenshot(os.path.join(player.home, "shown.png"))
