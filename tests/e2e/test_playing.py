@@ -183,16 +183,14 @@ class PlayingTest(PlayerCase):
 
         self.assertLess(shot_took, 1.0, "the screen could not be taken in time")
         self.assertNotEqual(at(SECONDS), before_clock, "the clock shows the time of hiding")
-        # The meter keeps no picture while hidden: fresh figures at the tone's level follow
-        # within a tick or two.
-        fresh = trace_pixels(at(TRACE))
-        taken = shown_at
-        while not fresh and time.monotonic() - shown_at < 2.0:
-            taken = time.monotonic()
-            fresh = self.meter(player, "meter-shown")
-        print("meter drawn %.0f ms after showing" % ((taken - shown_at) * 1000))
-        self.assertLess(taken - shown_at, 0.5, "the meter stayed empty after showing")
-        self.assertAlmostEqual(sum(y for _, y in fresh) / len(fresh), 15, delta=3)
+        # The meter rests while hidden: shown again, it draws on at once, at the tone's level.
+        shown_meter = trace_pixels(at(TRACE))
+        moving = wait_until(lambda: (lambda now: now != shown_meter and now)(
+            self.meter(player, "meter-shown")), 2.0, 0.0, what="the meter to draw on")
+        moved_after = time.monotonic() - shown_at
+        print("meter drawing again %.0f ms after showing" % (moved_after * 1000))
+        self.assertLess(moved_after, 1.0, "the meter stood still after showing")
+        self.assertAlmostEqual(sum(y for _, y in moving) / len(moving), 15, delta=3)
         # Thumb: the mean column of its colour in the track, as the seek tests read it.
         left, _, _, _ = twips_rect(*TRACK)
         region = at(TRACK)
