@@ -280,10 +280,10 @@ class Sound:
         self.path = path
         self.length = os.path.getsize(path) // 4 / RATE
 
-    def envelope(self, start=0.0, end=None):
-        """(time, peak 0..1) per 50 ms block of the left and right channels together."""
-        block = int(RATE * self.BLOCK)
-        first = int(start / self.BLOCK)
+    def envelope(self, start=0.0, end=None, step=BLOCK):
+        """(time, peak 0..1) per `step` seconds of the left and right channels together."""
+        block = int(RATE * step)
+        first = int(start / step)
         with open(self.path, "rb") as f:
             f.seek(first * block * 4)
             data = f.read() if end is None else f.read(int((end - start) * RATE) * 4)
@@ -292,7 +292,7 @@ class Sound:
         out = []
         for i in range(len(samples) // (2 * block)):
             chunk = samples[i * 2 * block:(i + 1) * 2 * block]
-            out.append(((first + i) * self.BLOCK, max(max(chunk), -min(chunk)) / 32768))
+            out.append(((first + i) * step, max(max(chunk), -min(chunk)) / 32768))
         return out
 
     def sounding(self, start=0.0, end=None, level=0.05, gap=0.15):
@@ -477,6 +477,21 @@ class Player:
                 return wid
         return None
 
+    def tray_icon(self):
+        """The player's icon in the notification area below the work area, or None."""
+        _, _, _, work_height = self.desktop.workarea()
+        for wid, geo in self.windows().items():
+            if geo[1] >= work_height and geo[2] <= 32:
+                return wid
+        return None
+
+    def show_from_tray(self, icon):
+        """Double-clicks the tray icon and waits for the player window to come back."""
+        x, y, w, h = self.desktop.geometry(icon)
+        self.desktop.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
+                         "click", "--repeat", "2", "--delay", "80", "1")
+        wait_until(lambda: self.window in self.windows(), 3, what="the player to return")
+
     def find_named(self, pattern):
         for wid in self.windows():
             if re.search(pattern, self.desktop.window_name(wid)):
@@ -540,6 +555,21 @@ class Player:
         x, y, _, _ = self.desktop.geometry(wid)
         left, top, width, height = twips_rect(*twips)
         return image.region(x + left, y + top, width, height)
+
+
+def thumb_x(player, wid, track, is_thumb):
+    """Screen x of the thumb's middle: the mean column of the thumb's own colour."""
+    x, y, _, _ = player.desktop.geometry(wid)
+    left, top, _, _ = twips_rect(*track)
+    player.desktop.run("xdotool", "mousemove", "0", "0")
+    region = player.grab(wid, track, "track")
+    columns = [i for i in range(len(region[0]))
+               if sum(1 for row in region if is_thumb(row[i])) >= 4]
+    return x + left + sum(columns) / len(columns) if columns else None
+
+
+def cyan(p):
+    return p[2] > 200 and p[1] > 170 and p[0] < 140
 
 
 def lit(region, test):

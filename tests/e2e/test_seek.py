@@ -4,28 +4,13 @@ import os
 import time
 import unittest
 
-from harness import (PlayerCase, PLAYER_CONTROLS, SHADE_CONTROLS, close_to, mp3, twips_rect,
-                     wait_until)
+from harness import (PlayerCase, PLAYER_CONTROLS, SHADE_CONTROLS, close_to, cyan, mp3, thumb_x,
+                     twips_rect, wait_until)
 
 # The first minute sounds at 400 Hz, the rest at 800 Hz: a drag into the later part is
 # heard as the higher tone. 48 kHz gives the most frames per second, so that a drag of a
 # few pixels lands inside the file.
 EARLY, LATE = 400, 800
-
-
-def thumb_x(player, wid, track, is_thumb):
-    """Screen x of the thumb's middle: the mean column of the thumb's own colour."""
-    x, y, _, _ = player.desktop.geometry(wid)
-    left, top, _, _ = twips_rect(*track)
-    player.desktop.run("xdotool", "mousemove", "0", "0")
-    region = player.grab(wid, track, "track")
-    columns = [i for i in range(len(region[0]))
-               if sum(1 for row in region if is_thumb(row[i])) >= 4]
-    return x + left + sum(columns) / len(columns) if columns else None
-
-
-def cyan(p):
-    return p[2] > 200 and p[1] > 170 and p[0] < 140
 
 
 def red(p):

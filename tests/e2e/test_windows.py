@@ -43,22 +43,12 @@ class WindowsTest(PlayerCase):
         player.choose_file(target)
         player.click("Begin", window, controls)
 
-    def tray_icon(self, player):
-        _, _, _, work_height = self.desktop.workarea()
-        for wid, geo in player.windows().items():
-            if geo[1] >= work_height and geo[2] <= 32:
-                return wid
-        return None
-
     def test_minimise_to_tray_and_back(self):
         player = self.start_player()
-        icon = wait_until(lambda: self.tray_icon(player), 5, what="the tray icon")
+        icon = wait_until(player.tray_icon, 5, what="the tray icon")
         player.click("Min")
         wait_until(lambda: player.window not in player.windows(), 3, what="the player to hide")
-        x, y, w, h = self.desktop.geometry(icon)
-        self.desktop.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
-                         "click", "--repeat", "2", "--delay", "80", "1")
-        wait_until(lambda: player.window in player.windows(), 3, what="the player to return")
+        player.show_from_tray(icon)
 
     def test_strip_and_back_with_its_buttons(self):
         rec = self.record()
