@@ -103,7 +103,9 @@ class MprisTest(DesktopCase):
 
         self.ctl("open", "file://" + self.song_b)
         self.heard(recorder, 880, recorder.now())
-        self.assertEqual(self.ctl("metadata", "xesam:title").stdout.strip(), "song b.mp3")
+        # The song changes through the one-second open-and-play step; the title follows it.
+        wait_until(lambda: self.ctl("metadata", "xesam:title").stdout.strip() == "song b.mp3",
+                   3, 0.2, what="the second song's title")
 
         # Another scheme is refused with an error, and the song plays on.
         self.assertNotEqual(self.ctl("open", "https://example.com/a.mp3", check=False).returncode,

@@ -78,6 +78,9 @@ class TransportTest(PlayerCase):
         desk = self.desktop
         desk.run("xdotool", "mousemove", "0", "0")
         normal = player.grab(player.window, PLAYER_CONTROLS["Pause"], "pause-normal")
+        # Pause well inside the second step, so that the tone just before the pause and the
+        # one just after the resume both lie in it.
+        wait_until(lambda: rec.now() >= start + 1.3, 4, what="the second step")
         player.click("Pause")
         paused = rec.wait_for_silence(after=start, timeout=3)
         desk.run("xdotool", "mousemove", "0", "0")
