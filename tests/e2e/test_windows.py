@@ -61,12 +61,14 @@ class WindowsTest(PlayerCase):
         start = rec.wait_for_sound(timeout=4)
         player.click("PauseBUT", strip, SHADE_CONTROLS)
         paused = rec.wait_for_silence(after=start, timeout=3)
+        # A null sink that fell idle renders its next block of up to two seconds at once, so
+        # sound after a resume or a new start can take that long to reach the recording.
         player.click("PauseBUT", strip, SHADE_CONTROLS)
-        resumed = rec.wait_for_sound(after=paused + 0.3, timeout=3)
+        resumed = rec.wait_for_sound(after=paused + 0.3, timeout=5)
         player.click("StopBut", strip, SHADE_CONTROLS)
         stopped = rec.wait_for_silence(after=resumed, timeout=3)
         player.click("PlayBut", strip, SHADE_CONTROLS)
-        rec.wait_for_sound(after=stopped + 0.3, timeout=3)
+        rec.wait_for_sound(after=stopped + 0.3, timeout=5)
         player.click("Shade", strip, SHADE_CONTROLS)
         wait_until(lambda: player.window in player.windows(), 3, what="the player to return")
         self.assertNotIn(strip, player.windows())
