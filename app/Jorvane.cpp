@@ -1,19 +1,19 @@
 #include "app/Jorvane.h"
 
-#include "app/frmPlayer.h"
+#include "player/PlayerWindow.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisService.h"
 #include "engine/AbstractMp3Play.h"
 #include "engine/Mp3Enc.h"
 #include "engine/Mp3Play.h"
 #include "settings/Mp3Association.h"
-#include "settings/frmPref.h"
-#include "shade/frmShade.h"
-#include "tools/frmDecoder.h"
-#include "tools/frmEncoder.h"
-#include "tools/frmTags.h"
+#include "settings/PreferencesWindow.h"
+#include "strip/StripWindow.h"
+#include "tools/DecoderWindow.h"
+#include "tools/EncoderWindow.h"
+#include "tools/PropertiesWindow.h"
 #include "update/VersionCheck.h"
-#include "update/frmUpdate.h"
+#include "update/UpdateWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -38,20 +38,20 @@ Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &command
     m_engine = std::move(watch);
     // The windows reach each other through jorvane() from their constructors on.
     current = this;
-    m_pref = std::make_unique<frmPref>();
-    m_shade = std::make_unique<frmShade>();
-    m_update = std::make_unique<frmUpdate>();
-    m_player = std::make_unique<frmPlayer>();
+    m_pref = std::make_unique<PreferencesWindow>();
+    m_shade = std::make_unique<StripWindow>();
+    m_update = std::make_unique<UpdateWindow>();
+    m_player = std::make_unique<PlayerWindow>();
     m_pref->setTarget(m_player.get());
     m_update->setPlayerWindow([this] { return m_player->window(); });
     connectToolWindows();
 }
 
 void Jorvane::connectToolWindows() {
-    frmPlayer *player = m_player.get();
-    m_encoder = std::make_unique<frmEncoder>();
-    m_decoder = std::make_unique<frmDecoder>();
-    m_tags = std::make_unique<frmTags>();
+    PlayerWindow *player = m_player.get();
+    m_encoder = std::make_unique<EncoderWindow>();
+    m_decoder = std::make_unique<DecoderWindow>();
+    m_tags = std::make_unique<PropertiesWindow>();
     m_encoder->setEngineFactory([] { return std::make_unique<Mp3Enc>(); });
     m_decoder->setEngineFactory([] { return std::make_unique<Mp3Play>(); });
     m_tags->setPlayerEngine(m_engine.get());
@@ -69,7 +69,7 @@ void Jorvane::connectToolWindows() {
 }
 
 void Jorvane::connectSystemServices() {
-    frmPlayer *player = m_player.get();
+    PlayerWindow *player = m_player.get();
     m_versionCheck = new VersionCheck(m_update.get(), this);
     player->VersionCheck = [this, player] {
         m_versionCheck->Start([player] { return player->txtVersionNumber()->text(); },
@@ -77,13 +77,13 @@ void Jorvane::connectSystemServices() {
         return true;
     };
     const auto registerAssociation = [player] {
-        ::RegisterMp3Association(frmPlayer::AppPath2(), player->window()->windowIcon());
+        ::RegisterMp3Association(PlayerWindow::AppPath2(), player->window()->windowIcon());
     };
     player->RegisterMp3Association = [registerAssociation] {
         registerAssociation();
         return true;
     };
-    connect(m_pref.get(), &frmPref::registerMp3Requested, this, registerAssociation);
+    connect(m_pref.get(), &PreferencesWindow::registerMp3Requested, this, registerAssociation);
     m_mpris = new MprisService(player, m_watch, this);
 }
 

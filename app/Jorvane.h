@@ -8,13 +8,13 @@
 class AbstractMp3Play;
 class EngineWatch;
 class MprisService;
-class frmPlayer;
-class frmPref;
-class frmShade;
-class frmUpdate;
-class frmEncoder;
-class frmDecoder;
-class frmTags;
+class PlayerWindow;
+class PreferencesWindow;
+class StripWindow;
+class UpdateWindow;
+class EncoderWindow;
+class DecoderWindow;
+class PropertiesWindow;
 class VersionCheck;
 
 // The application: owns every window and the player engine for the life of the program,
@@ -31,18 +31,18 @@ public:
 
     static QString title() { return QStringLiteral("Jorvane"); }
 
-    frmPlayer *player() const { return m_player.get(); }
-    frmPref *pref() const { return m_pref.get(); }
-    frmShade *shade() const { return m_shade.get(); }
+    PlayerWindow *player() const { return m_player.get(); }
+    PreferencesWindow *pref() const { return m_pref.get(); }
+    StripWindow *shade() const { return m_shade.get(); }
     AbstractMp3Play *engine() const { return m_engine.get(); }
     // The same engine, as the desktop's media controls follow it.
     EngineWatch *engineWatch() const { return m_watch; }
     QString commandLine() const { return m_commandLine; }
 
-    frmUpdate *update() const { return m_update.get(); }
-    frmEncoder *encoder() const { return m_encoder.get(); }
-    frmDecoder *decoder() const { return m_decoder.get(); }
-    frmTags *tags() const { return m_tags.get(); }
+    UpdateWindow *update() const { return m_update.get(); }
+    EncoderWindow *encoder() const { return m_encoder.get(); }
+    DecoderWindow *decoder() const { return m_decoder.get(); }
+    PropertiesWindow *tags() const { return m_tags.get(); }
 
     // Connects the player's start-up to the services that reach outside the program: the
     // version check on the maker's server and the MP3 association of the desktop. The
@@ -65,13 +65,13 @@ private:
 
     std::unique_ptr<AbstractMp3Play> m_engine;
     QString m_commandLine;
-    std::unique_ptr<frmPref> m_pref;
-    std::unique_ptr<frmShade> m_shade;
-    std::unique_ptr<frmUpdate> m_update;
-    std::unique_ptr<frmEncoder> m_encoder;
-    std::unique_ptr<frmDecoder> m_decoder;
-    std::unique_ptr<frmTags> m_tags;
-    std::unique_ptr<frmPlayer> m_player;
+    std::unique_ptr<PreferencesWindow> m_pref;
+    std::unique_ptr<StripWindow> m_shade;
+    std::unique_ptr<UpdateWindow> m_update;
+    std::unique_ptr<EncoderWindow> m_encoder;
+    std::unique_ptr<DecoderWindow> m_decoder;
+    std::unique_ptr<PropertiesWindow> m_tags;
+    std::unique_ptr<PlayerWindow> m_player;
     VersionCheck *m_versionCheck = nullptr;
     EngineWatch *m_watch = nullptr;
     MprisService *m_mpris = nullptr;

@@ -1,6 +1,6 @@
 #include "desktop/MprisService.h"
 
-#include "app/frmPlayer.h"
+#include "player/PlayerWindow.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisPlayer.h"
 #include "desktop/MprisRoot.h"
@@ -18,7 +18,7 @@ const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 enum EngineState : short { Paused = 0, Playing = 1, Stopped = 2 };
 } // namespace
 
-MprisService::MprisService(frmPlayer *player, EngineWatch *engine, QObject *parent)
+MprisService::MprisService(PlayerWindow *player, EngineWatch *engine, QObject *parent)
     : QObject(parent), m_player(player), m_engine(engine), m_connection(QString()) {
     new MprisRoot(this);
     m_playerAdaptor = new MprisPlayer(this);

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 
 class EngineWatch;
-class frmPlayer;
+class PlayerWindow;
 
 // The player on the desktop's session bus as an MPRIS 2 media player: the bus name
 // org.mpris.MediaPlayer2.jorvane, the object /org/mpris/MediaPlayer2 with the interfaces
@@ -29,7 +29,7 @@ public:
     static constexpr const char *ObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char *NoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
-    MprisService(frmPlayer *player, EngineWatch *engine, QObject *parent = nullptr);
+    MprisService(PlayerWindow *player, EngineWatch *engine, QObject *parent = nullptr);
     ~MprisService() override;
 
     // Exports the object and takes the bus name. Returns false, silently, when the
@@ -64,7 +64,7 @@ private:
     void announceSeek(int frame);
     void sendPropertiesChanged(const QString &interface, const QVariantMap &changed);
 
-    frmPlayer *m_player;
+    PlayerWindow *m_player;
     EngineWatch *m_engine;
     class MprisPlayer *m_playerAdaptor;
     QDBusConnection m_connection;

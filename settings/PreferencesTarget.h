@@ -3,7 +3,7 @@
 #include <QColor>
 
 // What the preferences window changes on the player window. The player implements it and
-// hands itself to frmPref::setTarget. User-interface thread only.
+// hands itself to PreferencesWindow::setTarget. User-interface thread only.
 class PreferencesTarget {
 public:
     virtual ~PreferencesTarget() = default;

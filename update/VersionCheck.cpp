@@ -1,6 +1,6 @@
 #include "update/VersionCheck.h"
 
-#include "update/frmUpdate.h"
+#include "update/UpdateWindow.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -13,7 +13,7 @@ VersionCheck::Endpoint &currentEndpoint() {
 }
 } // namespace
 
-VersionCheck::VersionCheck(frmUpdate *updateForm, QObject *parent)
+VersionCheck::VersionCheck(UpdateWindow *updateForm, QObject *parent)
     : QObject(parent), m_updateForm(updateForm), m_timeout(new QTimer(this)) {
     m_timeout->setSingleShot(true);
     connect(m_timeout, &QTimer::timeout, this, &VersionCheck::dropConnection);

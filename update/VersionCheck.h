@@ -11,7 +11,7 @@
 class QTcpSocket;
 class QTimer;
 class QWidget;
-class frmUpdate;
+class UpdateWindow;
 
 // The check for a newer revision, made once at start-up: one HTTP/1.0 request for the
 // version file on the maker's server. The last three characters of every piece of the
@@ -38,7 +38,7 @@ public:
     static constexpr const char *VersionPath = "/Downloads/version.txt";
 
     // updateForm is shown when the server's number is higher; it must outlive the check.
-    explicit VersionCheck(frmUpdate *updateForm, QObject *parent = nullptr);
+    explicit VersionCheck(UpdateWindow *updateForm, QObject *parent = nullptr);
     ~VersionCheck() override;
 
     // Connects to the server. runningVersion gives the running revision as decimal text
@@ -72,7 +72,7 @@ private:
     void Winsock1_Close();
     void dropConnection();
 
-    frmUpdate *m_updateForm;
+    UpdateWindow *m_updateForm;
     std::function<QString()> m_runningVersion;
     std::function<QWidget *()> m_playerWindow;
     QTcpSocket *m_socket = nullptr;

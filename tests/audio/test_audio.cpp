@@ -1,14 +1,14 @@
 
 #include "app/Jorvane.h"
-#include "app/PeakVolBox.h"
-#include "app/frmPlayer.h"
-#include "audio/Module2.h"
+#include "player/LevelMeterBox.h"
+#include "player/PlayerWindow.h"
+#include "audio/MixerLookup.h"
 #include "engine/PeakTap.h"
 #include "platform/Mixer.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
-#include "settings/frmPref.h"
+#include "settings/PreferencesWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -28,7 +28,7 @@ class TestAudio : public QObject, ProgramFixture {
 
     std::optional<PeakTap> tap;
 
-    frmPlayer *player() { return app->player(); }
+    PlayerWindow *player() { return app->player(); }
 
     // A complete start-up; the peak meter is found when a tap exists at that time.
     void start() {
@@ -497,7 +497,7 @@ private slots:
     }
 
     void meterFollowsTheVuSetting() {
-        frmPref *pref = app->pref();
+        PreferencesWindow *pref = app->pref();
         player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
         player()->OpenAndPlay();
         QVERIFY(player()->Timer6()->isActive());

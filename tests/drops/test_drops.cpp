@@ -1,10 +1,10 @@
 #include "app/Jorvane.h"
-#include "app/frmPlayer.h"
-#include "shade/frmShade.h"
+#include "player/PlayerWindow.h"
+#include "strip/StripWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/frmDecoder.h"
-#include "tools/frmEncoder.h"
+#include "tools/DecoderWindow.h"
+#include "tools/EncoderWindow.h"
 
 #include <QDir>
 #include <QDropEvent>

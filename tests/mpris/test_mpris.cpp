@@ -1,10 +1,10 @@
 #include "app/Jorvane.h"
-#include "app/frmPlayer.h"
+#include "player/PlayerWindow.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisService.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SkinPicture.h"
-#include "shade/frmShade.h"
+#include "strip/StripWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -82,7 +82,7 @@ class TestMpris : public QObject, ProgramFixture {
     BusSignals m_signals;
     QString m_song;
 
-    frmPlayer *player() { return app->player(); }
+    PlayerWindow *player() { return app->player(); }
 
     // A started program with a recording engine, on the bus, the log cleared.
     void started() {

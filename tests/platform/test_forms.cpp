@@ -12,7 +12,7 @@
 namespace {
 // A window with one text field whose design text is "design", and a load step that
 // counts its runs.
-class frmSample : public Form {
+class SampleForm : public Form {
 public:
     QLineEdit *Text1() {
         window();
@@ -40,7 +40,7 @@ class TestForms : public QObject {
     Q_OBJECT
 private slots:
     void firstUseCreatesHiddenAndLoadsOnce() {
-        frmSample form;
+        SampleForm form;
         QVERIFY(!form.isLoaded());
         QCOMPARE(form.Text1()->text(), QStringLiteral("design"));
         QVERIFY(form.isLoaded());
@@ -51,7 +51,7 @@ private slots:
     }
 
     void closeDestroysControlsAndNextUseStartsAfresh() {
-        frmSample form;
+        SampleForm form;
         form.Show();
         form.Text1()->setText(QStringLiteral("changed"));
         QVERIFY(form.window()->close());
@@ -61,7 +61,7 @@ private slots:
     }
 
     void cancelledCloseKeepsTheWindow() {
-        frmSample form;
+        SampleForm form;
         form.Show();
         form.refuseClose = true;
         QVERIFY(!form.window()->close());
@@ -127,7 +127,7 @@ private slots:
         QFETCH(QRect, place);
         QFETCH(Qt::Edges, touching);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        frmSample form;
+        SampleForm form;
         form.place = place;
         // A second show after a move off the screen brings the window back in as well.
         for (int show = 0; show < 2; ++show) {
@@ -156,7 +156,7 @@ private slots:
     // A message box belongs to its owner's window: centred on it and above it even when
     // the owner stays on top; without a shown owner it is still kept on top.
     void messageBoxesComeUpOverTheirOwner() {
-        frmSample owner;
+        SampleForm owner;
         owner.place = QRect(40, 60, 400, 300);
         owner.Show();
         MakeTopmost(owner.window());

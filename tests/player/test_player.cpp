@@ -1,6 +1,6 @@
 #include "app/Jorvane.h"
-#include "app/PeakVolBox.h"
-#include "app/frmPlayer.h"
+#include "player/LevelMeterBox.h"
+#include "player/PlayerWindow.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/NotifyIcon.h"
@@ -10,12 +10,12 @@
 #include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
 #include "settings/General.h"
-#include "settings/frmPref.h"
-#include "shade/frmShade.h"
+#include "settings/PreferencesWindow.h"
+#include "strip/StripWindow.h"
 #include "tests/support/MessageBoxProbe.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/frmTags.h"
+#include "tools/PropertiesWindow.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -50,7 +50,7 @@ class TestPlayer : public QObject, ProgramFixture {
     QStringList messages;
     QStringList dialogFilters;
 
-    frmPlayer *player() { return app->player(); }
+    PlayerWindow *player() { return app->player(); }
     template <typename T = SkinPicture> T *control(const char *name) {
         return player()->control<T>(QString::fromLatin1(name));
     }
@@ -121,7 +121,7 @@ private slots:
         app->start();
 
         QCOMPARE(calls, QStringList({"meter", "version", "association"}));
-        frmPref *pref = app->pref();
+        PreferencesWindow *pref = app->pref();
         QCOMPARE(pref->Combo1()->currentIndex(), 0);
         QCOMPARE(pref->Combo2()->currentIndex(), 0);
         QVERIFY(pref->OnTop()->isChecked() && pref->Flash()->isChecked() &&
@@ -161,7 +161,7 @@ private slots:
         RegSetString(Machine, "VU", "1");
         RegSetString(Machine, "UpdateInt", "25");
         started();
-        frmPref *pref = app->pref();
+        PreferencesWindow *pref = app->pref();
         QCOMPARE(pref->Combo1()->currentIndex(), 7);
         QCOMPARE(pref->Combo2()->currentIndex(), 8);
         QVERIFY(!pref->OnTop()->isChecked());
@@ -577,7 +577,7 @@ private slots:
         engine->totalLength = 200;
         player()->Mp3Load()->setText(QStringLiteral("/music/b.mp3"));
         player()->OpenAndPlay();
-        frmTags *tags = app->tags();
+        PropertiesWindow *tags = app->tags();
         tags->Show();
         QCOMPARE(tags->Path()->text(), QStringLiteral("/music/b.mp3"));
         QCOMPARE(tags->window()->findChild<QLineEdit *>(QStringLiteral("Song"))->text(),

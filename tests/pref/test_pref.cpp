@@ -8,7 +8,7 @@
 #include "settings/General.h"
 #include "settings/LinkLabel.h"
 #include "settings/PreferencesTarget.h"
-#include "settings/frmPref.h"
+#include "settings/PreferencesWindow.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -66,7 +66,7 @@ Qt::CheckState state(int value) {
     return value == 0 ? Qt::Unchecked : value == 1 ? Qt::Checked : Qt::PartiallyChecked;
 }
 
-template <typename T> T *control(frmPref &pref, const char *name) {
+template <typename T> T *control(PreferencesWindow &pref, const char *name) {
     T *found = pref.window()->findChild<T *>(QLatin1String(name));
     if (!found)
         qFatal("no control %s", name);
@@ -174,7 +174,7 @@ void TestPref::loading() {
     QFETCH(QString, int2);
     store(stored);
 
-    frmPref pref;
+    PreferencesWindow pref;
     QCOMPARE(pref.Combo1()->currentIndex(), combo1);
     QCOMPARE(pref.Combo2()->currentIndex(), combo2);
     QCOMPARE(pref.OnTop()->checkState(), state(onTop));
@@ -185,7 +185,7 @@ void TestPref::loading() {
 }
 
 void TestPref::applyWritesInOrderUnderItsNames() {
-    frmPref pref;
+    PreferencesWindow pref;
     pref.Combo1()->setCurrentIndex(5);
     pref.Combo2()->setCurrentIndex(-1);
     pref.OnTop()->setCheckState(Qt::Unchecked);
@@ -215,7 +215,7 @@ void TestPref::applyWritesInOrderUnderItsNames() {
 
 void TestPref::applyLeavesTheWindowAndTimers() {
     PlayerFake player;
-    frmPref pref;
+    PreferencesWindow pref;
     pref.setTarget(&player);
     pref.Show();
     pref.Combo1()->setCurrentIndex(7);
@@ -244,7 +244,7 @@ void TestPref::closing() {
     QFETCH(QString, way);
     QFETCH(int, runs);
     PlayerFake player;
-    frmPref pref;
+    PreferencesWindow pref;
     pref.setTarget(&player);
     pref.Show();
     pref.Combo1()->setCurrentIndex(6);
@@ -283,7 +283,7 @@ void TestPref::closingStopsWhatIsSwitchedOff() {
     QFETCH(int, vu);
     QFETCH(QStringList, stops);
     PlayerFake player;
-    frmPref pref;
+    PreferencesWindow pref;
     pref.setTarget(&player);
     pref.Flash()->setCheckState(state(flash));
     pref.VU()->setCheckState(state(vu));
@@ -296,12 +296,12 @@ void TestPref::closingStopsWhatIsSwitchedOff() {
 void TestPref::reopeningRereadsTheStore() {
     store({{"MeterColor", "2"}, {"ClockColor", "1"}, {"OnTop", "1"}, {"Flash", "0"}});
     PlayerFake player;
-    frmPref pref;
+    PreferencesWindow pref;
     pref.setTarget(&player);
     pref.Show();
     pref.Combo1()->setCurrentIndex(8);
     pref.Flash()->setChecked(true);
-    pref.SSTab1()->setTab(frmPref::UpdateInfoTab);
+    pref.SSTab1()->setTab(PreferencesWindow::UpdateInfoTab);
     QTest::mouseClick(control<QPushButton>(pref, "Command1"), Qt::LeftButton);
     settle();
     QCOMPARE(player.log, QStringList({"clock #0000ff", "meter #c0c0c0"}));
@@ -310,11 +310,11 @@ void TestPref::reopeningRereadsTheStore() {
     QVERIFY(!pref.window()->isVisible());
     QCOMPARE(pref.Combo1()->currentIndex(), 2);
     pref.Show();
-    QCOMPARE(pref.SSTab1()->Tab(), int(frmPref::PreferencesTab));
+    QCOMPARE(pref.SSTab1()->Tab(), int(PreferencesWindow::PreferencesTab));
 }
 
 void TestPref::window() {
-    frmPref pref;
+    PreferencesWindow pref;
     QWidget *window = pref.window();
     QCOMPARE(window->windowTitle(), QStringLiteral("Pelmira Preferences"));
     QCOMPARE(window->minimumSize(), QSize(480, 354));
@@ -339,7 +339,7 @@ void TestPref::window() {
         QCOMPARE(place.top(), (i / 3) * place.height());
         QCOMPARE(place.left(), (i % 3) * tabs->width() / 3);
     }
-    QCOMPARE(tabs->Tab(), int(frmPref::PreferencesTab));
+    QCOMPARE(tabs->Tab(), int(PreferencesWindow::PreferencesTab));
 
     // Designed places are in the tab control's coordinates, whatever the page's offset.
     auto *apply = control<QPushButton>(pref, "Apply");
@@ -347,9 +347,9 @@ void TestPref::window() {
     auto *onTop = pref.OnTop();
     QCOMPARE(QRect(onTop->mapTo(tabs, QPoint(0, 0)), onTop->size()), QRect(32, 72, 145, 17));
 
-    QTest::mouseClick(tabs->tabButton(frmPref::HarbexTab), Qt::LeftButton);
-    QCOMPARE(tabs->Tab(), int(frmPref::HarbexTab));
-    QCOMPARE(tabs->indexOf(control<QLabel>(pref, "Label16")), int(frmPref::HarbexTab));
+    QTest::mouseClick(tabs->tabButton(PreferencesWindow::HarbexTab), Qt::LeftButton);
+    QCOMPARE(tabs->Tab(), int(PreferencesWindow::HarbexTab));
+    QCOMPARE(tabs->indexOf(control<QLabel>(pref, "Label16")), int(PreferencesWindow::HarbexTab));
 }
 
 void TestPref::linkTargets_data() {
@@ -376,7 +376,7 @@ void TestPref::linkTargets_data() {
 void TestPref::linkTargets() {
     QFETCH(QString, label);
     QFETCH(QString, target);
-    frmPref pref;
+    PreferencesWindow pref;
     pref.Show();
     auto *link = control<LinkLabel>(pref, label.toLatin1().constData());
     pref.SSTab1()->setTab(pref.SSTab1()->indexOf(link));
@@ -392,7 +392,7 @@ void TestPref::linkTargets() {
 // the tab control (a page or a tab caption) turns the links, Label20 and Label22 back to
 // the link colour.
 void TestPref::linkColours() {
-    frmPref pref;
+    PreferencesWindow pref;
     pref.Show();
     const QColor link = colorFromBgr(0xC00000);
     const QColor red = colorFromBgr(0x0000FF);
@@ -413,7 +413,7 @@ void TestPref::linkColours() {
 
     // Below Label25, above Apply: bare page.
     SSTab *tabs = pref.SSTab1();
-    QWidget *page = tabs->page(frmPref::PreferencesTab);
+    QWidget *page = tabs->page(PreferencesWindow::PreferencesTab);
     const QPoint bare = page->mapFrom(tabs, QPoint(300, 280));
     QVERIFY(!page->childAt(bare));
     QTest::mouseMove(page, bare);
@@ -421,11 +421,11 @@ void TestPref::linkColours() {
     QCOMPARE(label20->palette().color(QPalette::WindowText), link);
     QCOMPARE(label22->palette().color(QPalette::WindowText), link);
 
-    tabs->setTab(frmPref::RelatedLinksTab);
+    tabs->setTab(PreferencesWindow::RelatedLinksTab);
     auto *label5 = control<LinkLabel>(pref, "Label5");
     QTest::mouseMove(label5, QPoint(3, 3));
     QCOMPARE(label5->textColor(), red);
-    QTest::mouseMove(tabs->tabButton(frmPref::JorvaneTab), QPoint(10, 10));
+    QTest::mouseMove(tabs->tabButton(PreferencesWindow::JorvaneTab), QPoint(10, 10));
     QCOMPARE(label5->textColor(), link);
 }
 
@@ -450,7 +450,7 @@ void TestPref::colorTables() {
     QFETCH(QColor, clock);
     QFETCH(QColor, meter);
     PlayerFake player;
-    frmPref pref;
+    PreferencesWindow pref;
     pref.setTarget(&player);
     QCOMPARE(pref.Combo1()->itemText(index), colorListEntries().at(index));
 
@@ -464,9 +464,9 @@ void TestPref::colorTables() {
 }
 
 void TestPref::registerButton() {
-    frmPref pref;
+    PreferencesWindow pref;
     pref.Show();
-    QSignalSpy requests(&pref, &frmPref::registerMp3Requested);
+    QSignalSpy requests(&pref, &PreferencesWindow::registerMp3Requested);
     QTest::mouseClick(control<QPushButton>(pref, "Command6"), Qt::LeftButton);
     QCOMPARE(requests.size(), 1);
     QVERIFY(pref.isLoaded());

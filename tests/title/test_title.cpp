@@ -1,9 +1,9 @@
 #include "app/Jorvane.h"
-#include "app/frmPlayer.h"
+#include "player/PlayerWindow.h"
 #include "platform/CommonDialog.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
-#include "settings/frmPref.h"
+#include "settings/PreferencesWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -32,7 +32,7 @@ void setTextColor(QWidget *w, const QColor &color) {
 class TestTitle : public QObject, ProgramFixture {
     Q_OBJECT
 
-    frmPlayer *player() { return app->player(); }
+    PlayerWindow *player() { return app->player(); }
 
     void start() {
         makeProgram(QString());
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(textColor(player()->Label5()), QColor(255, 128, 128));
 
         // Unchecked and closed: the line keeps the colour of the cycle it had.
-        frmPref *pref = app->pref();
+        PreferencesWindow *pref = app->pref();
         pref->Flash()->setCheckState(Qt::Unchecked);
         pref->ClosePreferences();
         QVERIFY(!player()->Timer5()->isActive());

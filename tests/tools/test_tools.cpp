@@ -8,9 +8,9 @@
 #include "tests/support/MessageBoxProbe.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/ToolControls.h"
-#include "tools/frmDecoder.h"
-#include "tools/frmEncoder.h"
-#include "tools/frmTags.h"
+#include "tools/DecoderWindow.h"
+#include "tools/EncoderWindow.h"
+#include "tools/PropertiesWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +86,7 @@ struct Encoder {
     QStringList log;
     QPointer<FakeMp3Enc> engine;
     int made = 0;
-    frmEncoder form;
+    EncoderWindow form;
     Encoder() {
         form.setEngineFactory([this]() -> std::unique_ptr<AbstractMp3Enc> {
             auto fake = std::make_unique<FakeMp3Enc>(&log);
@@ -102,7 +102,7 @@ struct Decoder {
     QStringList log;
     QPointer<FakeMp3Play> engine;
     int made = 0;
-    frmDecoder form;
+    DecoderWindow form;
     Decoder() {
         form.setEngineFactory([this]() -> std::unique_ptr<AbstractMp3Play> {
             auto fake = std::make_unique<FakeMp3Play>(&log);
@@ -357,14 +357,14 @@ private slots:
         const auto tick = [&](const QString &name) {
             const int n = name.back().digitValue();
             if (decoder) {
-                void (frmDecoder::*ticks[])() = {
-                    &frmDecoder::Timer1_Timer, &frmDecoder::Timer2_Timer, &frmDecoder::Timer3_Timer,
-                    &frmDecoder::Timer4_Timer};
+                void (DecoderWindow::*ticks[])() = {
+                    &DecoderWindow::Timer1_Timer, &DecoderWindow::Timer2_Timer, &DecoderWindow::Timer3_Timer,
+                    &DecoderWindow::Timer4_Timer};
                 (d.form.*ticks[n - 1])();
             } else {
-                void (frmEncoder::*ticks[])() = {
-                    &frmEncoder::Timer1_Timer, &frmEncoder::Timer2_Timer, &frmEncoder::Timer3_Timer,
-                    &frmEncoder::Timer4_Timer};
+                void (EncoderWindow::*ticks[])() = {
+                    &EncoderWindow::Timer1_Timer, &EncoderWindow::Timer2_Timer, &EncoderWindow::Timer3_Timer,
+                    &EncoderWindow::Timer4_Timer};
                 (e.form.*ticks[n - 1])();
             }
         };
@@ -557,7 +557,7 @@ private slots:
         QVERIFY(AudioFixture::writeTone(input, SF_FORMAT_PCM_16, inputRate, 2, 0.5, 440) > 0);
         Messages messages;
         Dialogs dialogs;
-        frmEncoder form;
+        EncoderWindow form;
         AbstractMp3Enc *engine = nullptr;
         form.setEngineFactory([&engine]() -> std::unique_ptr<AbstractMp3Enc> {
             auto real = std::make_unique<Mp3Enc>();
@@ -807,7 +807,7 @@ private slots:
         engine.original = true;
         engine.crc = false;
         engine.copyrighted = true;
-        frmTags tags;
+        PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         QStringList texts;
         for (const char *name : {"Version", "Label1", "Label6", "Label7", "Label8", "Label4"})
@@ -847,7 +847,7 @@ private slots:
         engine.comment = comment;
         engine.year = year;
         engine.genre = 17;
-        frmTags tags;
+        PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         tags.Show();
         QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("Song B"));
@@ -871,7 +871,7 @@ private slots:
         QStringList log;
         FakeMp3Play engine(&log);
         engine.title = QStringLiteral("First");
-        frmTags tags;
+        PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         tags.setPath(QStringLiteral("/music/first.mp3"));
         QVERIFY(tags.isLoaded());

@@ -1,11 +1,11 @@
 #include "platform/MessageBox.h"
-#include "platform/Module1.h"
+#include "platform/UrlOpener.h"
 #include "platform/WindowServices.h"
 #include "settings/LinkLabel.h"
 #include "tests/support/TestEnvironment.h"
 #include "update/OnlineUpdates.h"
 #include "update/VersionCheck.h"
-#include "update/frmUpdate.h"
+#include "update/UpdateWindow.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -65,7 +65,7 @@ private:
     QStringList m_messages;
     QStringList m_opened;
     std::unique_ptr<VersionServer> m_server;
-    std::unique_ptr<frmUpdate> m_form;
+    std::unique_ptr<UpdateWindow> m_form;
     std::unique_ptr<VersionCheck> m_check;
     std::unique_ptr<Player> m_player;
 
@@ -96,7 +96,7 @@ private slots:
         setMessageBoxHook([this](const QString &text, const QString &) { m_messages << text; });
         setUrlOpenerForTesting([this](const QString &address) { m_opened << address; });
         m_server = std::make_unique<VersionServer>();
-        m_form = std::make_unique<frmUpdate>();
+        m_form = std::make_unique<UpdateWindow>();
         m_check = std::make_unique<VersionCheck>(m_form.get());
         m_player = std::make_unique<Player>();
     }
