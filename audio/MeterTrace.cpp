@@ -15,13 +15,17 @@ float height(qint32 level) {
     return static_cast<float>(static_cast<double>(level) / 29000.0 * 400.0);
 }
 
-std::optional<qint32> advanced(qint32 traceX, const QString &stepText) {
+std::optional<double> step(const QString &stepText) {
     bool isNumber = false;
-    const double step = stepText.trimmed().toDouble(&isNumber);
-    if (!isNumber)
+    const double value = stepText.trimmed().toDouble(&isNumber);
+    return isNumber ? std::optional(value) : std::nullopt;
+}
+
+std::optional<qint32> advanced(qint32 traceX, std::optional<double> step) {
+    if (!step)
         return std::nullopt;
     // The default rounding mode rounds halves to even.
-    const double sum = std::nearbyint(static_cast<double>(traceX) + step);
+    const double sum = std::nearbyint(static_cast<double>(traceX) + *step);
     if (!std::isfinite(sum) || sum < std::numeric_limits<qint32>::min() ||
         sum > std::numeric_limits<qint32>::max())
         return std::nullopt;

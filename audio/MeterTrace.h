@@ -21,9 +21,12 @@ qint32 magnitude(qint32 reading);
 // for full scale.
 float height(qint32 level);
 
-// traceX moved by the number in stepText (a decimal number, blanks around it allowed),
-// rounded to the nearest integer with halves to the even neighbour. Empty when the text is
-// no number or the sum does not fit 32 bits.
-std::optional<qint32> advanced(qint32 traceX, const QString &stepText);
+// The step a figure moves the trace by, from its text (a decimal number, blanks around it
+// allowed); empty when the text is no number.
+std::optional<double> step(const QString &stepText);
+
+// traceX moved by step, rounded to the nearest integer with halves to the even neighbour.
+// Empty when there is no step or the sum does not fit 32 bits.
+std::optional<qint32> advanced(qint32 traceX, std::optional<double> step);
 
 } // namespace MeterTrace

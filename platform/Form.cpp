@@ -18,7 +18,7 @@ QWidget *Form::window() {
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_loading = true;
         createControls(m_window);
-        Form_Load();
+        onLoad();
         m_loading = false;
     }
     return m_window;
@@ -40,14 +40,14 @@ void Form::Unload() {
     if (m_window.isNull())
         return;
     bool cancel = false;
-    Form_Unload(cancel);
+    onCloseRequest(cancel);
     if (!cancel)
         destroyWindow();
 }
 
 void Form::closeRequested(QCloseEvent *event) {
     bool cancel = false;
-    Form_Unload(cancel);
+    onCloseRequest(cancel);
     if (cancel) {
         event->ignore();
         return;
@@ -85,5 +85,5 @@ void FormWindow::closeEvent(QCloseEvent *event) {
 }
 
 void FormWindow::mousePressEvent(QMouseEvent *event) {
-    m_form->Form_MouseDown(event);
+    m_form->onSurfacePress(event);
 }

@@ -34,11 +34,11 @@ protected:
     virtual void createControls(FormWindow *window) = 0;
     // Forgets the pointers to controls that die with the window.
     virtual void forgetControls() = 0;
-    virtual void Form_Load() {}
+    virtual void onLoad() {}
     // Close handling of the window; setting cancel keeps the window open.
-    virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel); }
+    virtual void onCloseRequest(bool &cancel) { Q_UNUSED(cancel); }
     // A press on the window's own surface, where no control lies.
-    virtual void Form_MouseDown(QMouseEvent *event) { Q_UNUSED(event); }
+    virtual void onSurfacePress(QMouseEvent *event) { Q_UNUSED(event); }
     // Whether the window stays out of the taskbar; asked each time it is shown.
     virtual bool keepsOutOfTaskbar() const { return true; }
 

@@ -59,7 +59,7 @@ void PlayerWindow::meterFigure(std::chrono::steady_clock::time_point moment) {
     m_picPeakVol->drawFigure(TraceX - MeterTrace::FigureWidth, TraceLastY, TraceX, y);
     TraceLastY = y;
 
-    if (const auto next = MeterTrace::advanced(TraceX, jorvane().pref()->Int2()->text()))
+    if (const auto next = MeterTrace::advanced(TraceX, m_meterStep))
         TraceX = *next;
     if (TraceX >= MeterTrace::WrapAt) {
         m_picPeakVol->Cls();

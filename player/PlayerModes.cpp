@@ -117,7 +117,7 @@ void PlayerWindow::surfacePress(Qt::MouseButton button) {
         DragWindow(window());
 }
 
-void PlayerWindow::Form_MouseDown(QMouseEvent *) {
+void PlayerWindow::onSurfacePress(QMouseEvent *) {
     DragWindow(window());
 }
 

@@ -1,4 +1,5 @@
 #include "app/Jorvane.h"
+#include "audio/MeterTrace.h"
 #include "player/LevelMeterBox.h"
 #include "player/PlayerWindow.h"
 #include "engine/AbstractMp3Play.h"
@@ -47,7 +48,7 @@ QString PlayerWindow::AppPath2() {
 // The stored settings go into the preferences controls, which every later reader asks. A
 // failure while reading them goes on with the colours, as success does; a failure after
 // that runs the sequence again from the colours, and a second one ends it.
-void PlayerWindow::Form_Load() {
+void PlayerWindow::onLoad() {
     jorvane().pref()->loadStoredSettings();
     for (int run = 0; run < 2; ++run) {
         if (startupFromColours() != StepResult::Failed)
@@ -70,6 +71,10 @@ void PlayerWindow::stopTitleGlow() {
 
 void PlayerWindow::stopLevelMeter() {
     Timer6()->stop();
+}
+
+void PlayerWindow::setMeterStep(const QString &stepText) {
+    m_meterStep = MeterTrace::step(stepText);
 }
 
 PlayerWindow::StepResult PlayerWindow::startupFromColours() {
@@ -152,7 +157,7 @@ void PlayerWindow::ExitProgram() {
 }
 
 // Closing the player in any way ends the program; the window itself stays.
-void PlayerWindow::Form_Unload(bool &cancel) {
+void PlayerWindow::onCloseRequest(bool &cancel) {
     cancel = true;
     ExitProgram();
 }

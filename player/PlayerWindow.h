@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class AbstractMp3Play;
 class LevelMeterBox;
@@ -93,6 +94,7 @@ public:
     void setMeterColor(const QColor &color) override;
     void stopTitleGlow() override;
     void stopLevelMeter() override;
+    void setMeterStep(const QString &stepText) override;
 
     // Transport.
     void ChooseMp3File();
@@ -154,9 +156,9 @@ public:
 protected:
     void createControls(FormWindow *window) override;
     void forgetControls() override;
-    void Form_Load() override;
-    void Form_Unload(bool &cancel) override;
-    void Form_MouseDown(QMouseEvent *event) override;
+    void onLoad() override;
+    void onCloseRequest(bool &cancel) override;
+    void onSurfacePress(QMouseEvent *event) override;
     bool keepsOutOfTaskbar() const override { return !m_taskbarEntry; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -285,6 +287,8 @@ private:
     std::int32_t m_peakValue = 0;
     // Where the next figure of the trace ends, twips; the end height of the last one.
     qint32 TraceX = 0;
+    // How far each figure moves the trace, as the preferences last said; none holds it.
+    std::optional<double> m_meterStep;
     float TraceLastY = 0;
     // When the 16 ms period of the next figure ends.
     std::chrono::steady_clock::time_point m_nextFigureAt;

@@ -194,6 +194,18 @@ QCheckBox *PreferencesWindow::VU() {
     return m_vu;
 }
 
+bool PreferencesWindow::titleGlowOn() {
+    return Flash()->checkState() == Qt::Checked;
+}
+
+bool PreferencesWindow::levelMeterOn() {
+    return VU()->checkState() == Qt::Checked;
+}
+
+bool PreferencesWindow::stayOnTop() {
+    return OnTop()->checkState() == Qt::Checked;
+}
+
 QLineEdit *PreferencesWindow::Int2() {
     window();
     return m_int2;
@@ -412,7 +424,7 @@ void PreferencesWindow::forgetControls() {
     m_links.clear();
 }
 
-void PreferencesWindow::Form_Load() {
+void PreferencesWindow::onLoad() {
     m_lblVersion->setText(versionLine());
     MakeTopmost(window());
     m_combo1->setCurrentIndex(0);
@@ -471,7 +483,7 @@ void PreferencesWindow::ClosePreferences() {
         Unload();
 }
 
-void PreferencesWindow::Form_Unload(bool &cancel) {
+void PreferencesWindow::onCloseRequest(bool &cancel) {
     Q_UNUSED(cancel);
     m_unloading = true;
     ClosePreferences();

@@ -39,6 +39,12 @@ public:
     QCheckBox *Flash();
     QCheckBox *VU();
     QLineEdit *Int2();
+
+    // The settings as the player asks them; each reads its control, which creates the
+    // window, hidden, when it is not there.
+    bool titleGlowOn();
+    bool levelMeterOn();
+    bool stayOnTop();
     SSTab *SSTab1();
 
     // Reads the six stored settings into their controls, in the order of the load step,
@@ -63,8 +69,8 @@ signals:
 protected:
     void createControls(FormWindow *window) override;
     void forgetControls() override;
-    void Form_Load() override;
-    void Form_Unload(bool &cancel) override;
+    void onLoad() override;
+    void onCloseRequest(bool &cancel) override;
 
 private:
     void createJorvaneTab(QWidget *page);

@@ -186,7 +186,7 @@ void StripWindow::forgetControls() {
 }
 
 // The strip appears above the player, where the player stood when the strip was made.
-void StripWindow::Form_Load() {
+void StripWindow::onLoad() {
     const QPoint at = player()->window()->pos();
     window()->move(at.x() + twipsToPixels(500), at.y() - twipsToPixels(285));
     MakeTopmost(window());

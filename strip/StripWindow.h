@@ -56,7 +56,7 @@ public:
 protected:
     void createControls(FormWindow *window) override;
     void forgetControls() override;
-    void Form_Load() override;
+    void onLoad() override;
 
 private:
     SkinPicture *picture(const QString &name, const QString &skin, int left, int top, int width,

@@ -206,8 +206,8 @@ void EncoderWindow::forgetControls() {
     m_dwnSample = m_dwnMix = nullptr;
 }
 
-void EncoderWindow::Form_Load() {
-    JobWindow::Form_Load();
+void EncoderWindow::onLoad() {
+    JobWindow::onLoad();
     m_khz->setCurrentIndex(0);
     m_kbps->setCurrentIndex(0);
     showOutputRate();

@@ -37,7 +37,7 @@ protected:
     void createControls(FormWindow *window) override;
     void takeInput(const QString &path) override;
     void forgetControls() override;
-    void Form_Load() override;
+    void onLoad() override;
     void beginPressed(SkinPicture *picture) override;
     void beginReleased(SkinPicture *picture) override;
     void stopLight() override;

@@ -139,7 +139,7 @@ void JobWindow::forgetControls() {
     m_busy = false;
 }
 
-void JobWindow::Form_Load() {
+void JobWindow::onLoad() {
     MakeTopmost(window());
 }
 

@@ -72,7 +72,7 @@ protected:
     void finishControls(FormWindow *window);
 
     void forgetControls() override;
-    void Form_Load() override;
+    void onLoad() override;
 
     void chooseInput(const QString &filter);
     // A file dropped on the window, or chosen, becomes the input as the dialog's choice does.

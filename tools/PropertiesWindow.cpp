@@ -137,7 +137,7 @@ void PropertiesWindow::forgetControls() {
     m_label5 = m_label6 = m_label7 = m_label8 = nullptr;
 }
 
-void PropertiesWindow::Form_Load() {
+void PropertiesWindow::onLoad() {
     MakeTopmost(window());
     fillFromEngine();
 }

@@ -32,7 +32,7 @@ public:
 protected:
     void createControls(FormWindow *window) override;
     void forgetControls() override;
-    void Form_Load() override;
+    void onLoad() override;
 
 private:
     void fillFromEngine();

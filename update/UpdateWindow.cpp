@@ -137,7 +137,7 @@ void UpdateWindow::forgetControls() {
     m_command1 = m_command2 = nullptr;
 }
 
-void UpdateWindow::Form_Load() {
+void UpdateWindow::onLoad() {
     MakeTopmost(window());
 }
 

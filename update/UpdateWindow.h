@@ -41,7 +41,7 @@ public:
 protected:
     void createControls(FormWindow *window) override;
     void forgetControls() override;
-    void Form_Load() override;
+    void onLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -28,8 +28,8 @@ protected:
         m_text1 = new QLineEdit(QStringLiteral("design"), window);
     }
     void forgetControls() override { m_text1 = nullptr; }
-    void Form_Load() override { ++loads; }
-    void Form_Unload(bool &cancel) override { cancel = refuseClose; }
+    void onLoad() override { ++loads; }
+    void onCloseRequest(bool &cancel) override { cancel = refuseClose; }
 
 private:
     QLineEdit *m_text1 = nullptr;

@@ -36,7 +36,9 @@ public:
     void setMeterColor(const QColor &color) override { log << "meter " + color.name(); }
     void stopTitleGlow() override { log << QStringLiteral("Timer5 off"); }
     void stopLevelMeter() override { log << QStringLiteral("Timer6 off"); }
+    void setMeterStep(const QString &stepText) override { meterStep = stepText; }
     QStringList log;
+    QString meterStep;
 };
 
 void store(const Stored &values) {
