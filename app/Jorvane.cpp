@@ -1,5 +1,6 @@
 #include "app/Jorvane.h"
 
+#include "app/PlaybackSession.h"
 #include "player/PlayerWindow.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisService.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -36,69 +36,98 @@ Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &command
     auto watch = std::make_unique<EngineWatch>(std::move(engine));
     m_watch = watch.get();
     m_engine = std::move(watch);
+    m_session = std::make_unique<PlaybackSession>(m_engine.get());
     // The windows reach each other through jorvane() from their constructors on.
     current = this;
-    m_pref = std::make_unique<PreferencesWindow>();
-    m_shade = std::make_unique<StripWindow>();
+    m_preferences = std::make_unique<PreferencesWindow>();
+    m_strip = std::make_unique<StripWindow>(m_session.get());
     m_update = std::make_unique<UpdateWindow>();
-    m_player = std::make_unique<PlayerWindow>();
-    m_pref->setTarget(m_player.get());
+    m_player = std::make_unique<PlayerWindow>(m_session.get());
+    m_preferences->setTarget(m_player.get());
     m_update->setPlayerWindow([this] { return m_player->window(); });
+    connectStrip();
     connectToolWindows();
+}
+
+// The strip shows what the player tells it and reaches the player through these links.
+void Jorvane::connectStrip() {
+    PlayerWindow *player = m_player.get();
+    StripWindow *strip = m_strip.get();
+    strip->setPlayerLinks({
+        .optionsMenu = [player] { return player->optionsMenu(); },
+        .playerPosition = [player] { return player->window()->pos(); },
+        .showPlayer =
+            [player] {
+                player->Show();
+                player->window()->setWindowState(Qt::WindowNoState);
+            },
+        .exitProgram = [player] { player->exitProgram(); },
+        .play = [player] { player->play(); },
+        .chooseFile = [player] { player->chooseFile(); },
+        .takeFileChoice = [player](const QString &path) { player->takeFileChoice(path); },
+    });
+    connect(player, &PlayerWindow::stripLightsDue, strip, &StripWindow::showPlayState);
+    connect(player, &PlayerWindow::stripLightsStopped, strip, &StripWindow::showStopped);
+    connect(player, &PlayerWindow::stripRefreshWanted, strip, &StripWindow::setRefreshing);
+    connect(player, &PlayerWindow::stripTrackSized, strip, &StripWindow::sizeTrack);
+    connect(player, &PlayerWindow::clockShown, strip, &StripWindow::showClock);
 }
 
 void Jorvane::connectToolWindows() {
     PlayerWindow *player = m_player.get();
     m_encoder = std::make_unique<EncoderWindow>();
     m_decoder = std::make_unique<DecoderWindow>();
-    m_tags = std::make_unique<PropertiesWindow>();
+    m_properties = std::make_unique<PropertiesWindow>();
     m_encoder->setEngineFactory([] { return std::make_unique<Mp3Enc>(); });
     m_decoder->setEngineFactory([] { return std::make_unique<Mp3Play>(); });
-    m_tags->setPlayerEngine(m_engine.get());
+    m_properties->setPlayerEngine(m_engine.get());
 
-    const auto fileMenu = [player](QPoint) {
-        player->popup(player->mnuFile());
+    const auto optionsMenu = [player](QPoint) {
+        player->popup(player->optionsMenu());
     };
     const auto toolsMenu = [player](QPoint) {
-        player->popup(player->mnuTools2());
+        player->popup(player->toolsMenu());
     };
-    m_encoder->setFileMenuPopup(fileMenu);
+    m_encoder->setFileMenuPopup(optionsMenu);
     m_encoder->setToolsMenuPopup(toolsMenu);
-    m_decoder->setFileMenuPopup(fileMenu);
+    m_decoder->setFileMenuPopup(optionsMenu);
     m_decoder->setToolsMenuPopup(toolsMenu);
 }
 
 void Jorvane::connectSystemServices() {
     PlayerWindow *player = m_player.get();
     m_versionCheck = new VersionCheck(m_update.get(), this);
-    player->VersionCheck = [this, player] {
-        m_versionCheck->Start([player] { return player->txtVersionNumber()->text(); },
+    player->checkForUpdate = [this, player] {
+        m_versionCheck->Start([] { return QString::number(PlaybackSession::Revision); },
                               [player] { return player->window(); });
         return true;
     };
     const auto registerAssociation = [player] {
-        ::RegisterMp3Association(PlayerWindow::AppPath2(), player->window()->windowIcon());
+        ::RegisterMp3Association(PlayerWindow::programFolder(), player->window()->windowIcon());
     };
-    player->RegisterMp3Association = [registerAssociation] {
+    player->registerMp3Association = [registerAssociation] {
         registerAssociation();
         return true;
     };
-    connect(m_pref.get(), &PreferencesWindow::registerMp3Requested, this, registerAssociation);
-    m_mpris = new MprisService(player, m_watch, this);
+    connect(m_preferences.get(), &PreferencesWindow::registerMp3Requested, this,
+            registerAssociation);
+    m_mpris = new MprisService(m_session.get(), player, m_watch, this);
 }
 
 Jorvane::~Jorvane() {
-    // Windows go before the engine they drive; the preferences stop reaching the player.
-    m_pref->setTarget(nullptr);
+    // Windows go before the session and the engine they drive; the preferences stop
+    // reaching the player.
+    m_preferences->setTarget(nullptr);
     delete m_versionCheck;
     delete m_mpris;
     m_player.reset();
-    m_tags.reset();
+    m_properties.reset();
     m_decoder.reset();
     m_encoder.reset();
     m_update.reset();
-    m_shade.reset();
-    m_pref.reset();
+    m_strip.reset();
+    m_preferences.reset();
+    m_session.reset();
     m_engine.reset();
     current = nullptr;
 }
@@ -107,7 +136,7 @@ void Jorvane::start() {
     QWidget *playerWindow = m_player->window();
     m_encoder->setOwner(playerWindow);
     m_decoder->setOwner(playerWindow);
-    m_tags->setOwner(playerWindow);
+    m_properties->setOwner(playerWindow);
     if (m_ending)
         return;
     m_player->Show();

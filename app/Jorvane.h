@@ -6,24 +6,25 @@
 #include <memory>
 
 class AbstractMp3Play;
+class DecoderWindow;
+class EncoderWindow;
 class EngineWatch;
 class MprisService;
+class PlaybackSession;
 class PlayerWindow;
 class PreferencesWindow;
+class PropertiesWindow;
 class StripWindow;
 class UpdateWindow;
-class EncoderWindow;
-class DecoderWindow;
-class PropertiesWindow;
 class VersionCheck;
 
-// The application: owns every window and the player engine for the life of the program,
-// and lets windows reach each other through jorvane(). Exactly one exists at a time.
-// User-interface thread only.
+// The application: owns the player engine, the playback session and every window for the
+// life of the program, wires them together, and lets a window open another through
+// jorvane(). Exactly one exists at a time. User-interface thread only.
 class Jorvane : public QObject {
     Q_OBJECT
 public:
-    // engine becomes the player window's Mp3Play1; commandLine is the text after the
+    // engine is the player engine the session drives; commandLine is the text after the
     // program's name, as the shell gave it.
     Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &commandLine,
             QObject *parent = nullptr);
@@ -31,9 +32,10 @@ public:
 
     static QString title() { return QStringLiteral("Jorvane"); }
 
+    PlaybackSession *session() const { return m_session.get(); }
     PlayerWindow *player() const { return m_player.get(); }
-    PreferencesWindow *pref() const { return m_pref.get(); }
-    StripWindow *shade() const { return m_shade.get(); }
+    PreferencesWindow *preferences() const { return m_preferences.get(); }
+    StripWindow *strip() const { return m_strip.get(); }
     AbstractMp3Play *engine() const { return m_engine.get(); }
     // The same engine, as the desktop's media controls follow it.
     EngineWatch *engineWatch() const { return m_watch; }
@@ -42,7 +44,7 @@ public:
     UpdateWindow *update() const { return m_update.get(); }
     EncoderWindow *encoder() const { return m_encoder.get(); }
     DecoderWindow *decoder() const { return m_decoder.get(); }
-    PropertiesWindow *tags() const { return m_tags.get(); }
+    PropertiesWindow *properties() const { return m_properties.get(); }
 
     // Connects the player's start-up to the services that reach outside the program: the
     // version check on the maker's server and the MP3 association of the desktop. The
@@ -61,16 +63,18 @@ public:
     static void setTerminatorForTesting(std::function<void()> terminator);
 
 private:
+    void connectStrip();
     void connectToolWindows();
 
     std::unique_ptr<AbstractMp3Play> m_engine;
+    std::unique_ptr<PlaybackSession> m_session;
     QString m_commandLine;
-    std::unique_ptr<PreferencesWindow> m_pref;
-    std::unique_ptr<StripWindow> m_shade;
+    std::unique_ptr<PreferencesWindow> m_preferences;
+    std::unique_ptr<StripWindow> m_strip;
     std::unique_ptr<UpdateWindow> m_update;
     std::unique_ptr<EncoderWindow> m_encoder;
     std::unique_ptr<DecoderWindow> m_decoder;
-    std::unique_ptr<PropertiesWindow> m_tags;
+    std::unique_ptr<PropertiesWindow> m_properties;
     std::unique_ptr<PlayerWindow> m_player;
     VersionCheck *m_versionCheck = nullptr;
     EngineWatch *m_watch = nullptr;

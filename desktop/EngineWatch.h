@@ -31,7 +31,7 @@ public:
 
     int TotalFrames() const override { return m_inner->TotalFrames(); }
     float FrameMs() const override { return m_inner->FrameMs(); }
-    short State() const override { return m_inner->State(); }
+    PlayState State() const override { return m_inner->State(); }
 
     bool HasTag() const override { return m_inner->HasTag(); }
     QString TagArtist() const override { return m_inner->TagArtist(); }

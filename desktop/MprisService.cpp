@@ -1,5 +1,6 @@
 #include "desktop/MprisService.h"
 
+#include "app/PlaybackSession.h"
 #include "player/PlayerWindow.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisPlayer.h"
@@ -8,18 +9,18 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QFileInfo>
-#include <QLabel>
 #include <QUrl>
 #include <cmath>
 
 namespace {
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
-enum EngineState : short { Paused = 0, Playing = 1, Stopped = 2 };
 } // namespace
 
-MprisService::MprisService(PlayerWindow *player, EngineWatch *engine, QObject *parent)
-    : QObject(parent), m_player(player), m_engine(engine), m_connection(QString()) {
+MprisService::MprisService(PlaybackSession *session, PlayerWindow *player, EngineWatch *engine,
+                           QObject *parent)
+    : QObject(parent), m_session(session), m_player(player), m_engine(engine),
+      m_connection(QString()) {
     new MprisRoot(this);
     m_playerAdaptor = new MprisPlayer(this);
     connect(engine, &EngineWatch::changed, this, &MprisService::refresh);
@@ -52,9 +53,9 @@ bool MprisService::registerOn(QDBusConnection connection) {
 
 QString MprisService::playbackStatus() const {
     switch (m_engine->State()) {
-    case Playing:
+    case PlayState::Playing:
         return QStringLiteral("Playing");
-    case Paused:
+    case PlayState::Paused:
         return QStringLiteral("Paused");
     default:
         return QStringLiteral("Stopped");
@@ -102,9 +103,9 @@ QVariantMap MprisService::metadata() const {
 // The frame last heard, as the clock shows it, or the frame a seek went to until the
 // engine reports from there.
 qlonglong MprisService::position() const {
-    if (m_engine->State() == Stopped)
+    if (m_engine->State() == PlayState::Stopped)
         return 0;
-    const double frame = m_seekFrame >= 0 ? m_seekFrame : m_player->Label2()->text().toDouble();
+    const double frame = m_seekFrame >= 0 ? m_seekFrame : m_session->lastFrame();
     return std::max<qlonglong>(0, frameToUs(frame));
 }
 
@@ -113,27 +114,27 @@ double MprisService::volume() const {
 }
 
 void MprisService::play() {
-    const short state = m_engine->State();
-    if (state == Paused)
-        m_player->Pause();
-    else if (state != Playing)
-        m_player->Play();
+    const PlayState state = m_engine->State();
+    if (state == PlayState::Paused)
+        m_player->pause();
+    else if (state != PlayState::Playing)
+        m_player->play();
 }
 
 void MprisService::pause() {
-    if (m_engine->State() == Playing)
-        m_player->Pause();
+    if (m_engine->State() == PlayState::Playing)
+        m_player->pause();
 }
 
 void MprisService::playPause() {
-    if (m_engine->State() == Stopped)
-        m_player->Play();
+    if (m_engine->State() == PlayState::Stopped)
+        m_player->play();
     else
-        m_player->Pause();
+        m_player->pause();
 }
 
 void MprisService::stop() {
-    m_player->Stop();
+    m_player->stop();
 }
 
 // A seek before the start goes to the start; one past the end would be a Next, which this
@@ -150,7 +151,7 @@ bool MprisService::setPosition(const QString &id, qlonglong position) {
 }
 
 void MprisService::seekTo(qlonglong position) {
-    if (m_engine->State() == Stopped || position > lengthUs())
+    if (m_engine->State() == PlayState::Stopped || position > lengthUs())
         return;
     const double frameMs = m_engine->FrameMs();
     if (frameMs <= 0)
@@ -165,22 +166,24 @@ bool MprisService::openUri(const QString &uri) {
     const QString path = url.toLocalFile();
     if (!QFileInfo(path).isFile())
         return false;
-    m_player->TakeFileChoice(path);
+    m_player->takeFileChoice(path);
     return true;
 }
 
 void MprisService::setVolume(double volume) {
     if (std::isnan(volume))
         return;
-    m_player->SetVolumeLevel(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 20)) * 5);
+    const int steps = PlaybackSession::FullVolume / PlaybackSession::VolumeStep;
+    const auto step = static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * steps));
+    m_player->setVolumeLevel(step * PlaybackSession::VolumeStep);
 }
 
 void MprisService::raise() {
-    m_player->BringToFront();
+    m_player->bringToFront();
 }
 
 void MprisService::quit() {
-    m_player->ExitProgram();
+    m_player->exitProgram();
 }
 
 void MprisService::announceSeek(int frame) {

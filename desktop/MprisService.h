@@ -6,14 +6,15 @@
 #include <QVariantMap>
 
 class EngineWatch;
+class PlaybackSession;
 class PlayerWindow;
 
 // The player on the desktop's session bus as an MPRIS 2 media player: the bus name
 // org.mpris.MediaPlayer2.jorvane, the object /org/mpris/MediaPlayer2 with the interfaces
 // org.mpris.MediaPlayer2 (MprisRoot) and org.mpris.MediaPlayer2.Player (MprisPlayer).
 //
-// Every request goes through the player's own operations (its Play, Pause and Stop, the
-// file choice, the volume step's read-back and bar, ExitProgram), so the lights, clock,
+// Every request goes through the player window's own operations (play, pause and stop,
+// the file choice, the volume level, exitProgram), so the lights, clock,
 // title, strip and meter follow as they do for the buttons. PlaybackStatus, Metadata and
 // Volume are compared with what was last announced whenever the engine reports a change,
 // and PropertiesChanged carries only what differs; Seeked follows every seek, whoever
@@ -29,7 +30,10 @@ public:
     static constexpr const char *ObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char *NoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
-    MprisService(PlayerWindow *player, EngineWatch *engine, QObject *parent = nullptr);
+    // The session is read for the position; the player window takes the requests; the
+    // engine is watched for changes. None is owned.
+    MprisService(PlaybackSession *session, PlayerWindow *player, EngineWatch *engine,
+                 QObject *parent = nullptr);
     ~MprisService() override;
 
     // Exports the object and takes the bus name. Returns false, silently, when the
@@ -64,6 +68,7 @@ private:
     void announceSeek(int frame);
     void sendPropertiesChanged(const QString &interface, const QVariantMap &changed);
 
+    PlaybackSession *m_session;
     PlayerWindow *m_player;
     EngineWatch *m_engine;
     class MprisPlayer *m_playerAdaptor;

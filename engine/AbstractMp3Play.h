@@ -7,6 +7,10 @@
 // the thread that owns the object (the user-interface thread); the signals are
 // delivered on that thread too, and never carry an event of a file opened earlier
 // than the current one. Window tests replace the real engine with a recording fake.
+// What the engine is doing. The numbers are the engine's traditional state codes, which
+// callers may still compare against.
+enum class PlayState : short { Paused = 0, Playing = 1, Stopped = 2 };
+
 class AbstractMp3Play : public QObject {
     Q_OBJECT
 public:
@@ -28,8 +32,8 @@ public:
 
     virtual int TotalFrames() const = 0;
     virtual float FrameMs() const = 0;
-    // 1 playing, 0 paused, 2 stopped or nothing open.
-    virtual short State() const = 0;
+    // Stopped also while nothing is open.
+    virtual PlayState State() const = 0;
 
     virtual bool HasTag() const = 0;
     virtual QString TagArtist() const = 0;

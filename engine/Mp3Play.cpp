@@ -72,12 +72,12 @@ void Mp3Play::deliver(const PlaybackEvent &event) {
             framePlayed(event.frame);
         break;
     case PlaybackEvent::Kind::Ended:
-        m_state = 2;
+        m_state = PlayState::Stopped;
         m_poll->stop();
         emit PlayEnded();
         break;
     case PlaybackEvent::Kind::Failed:
-        m_state = 2;
+        m_state = PlayState::Stopped;
         emit Error(event.message);
         break;
     }
@@ -86,14 +86,14 @@ void Mp3Play::deliver(const PlaybackEvent &event) {
 void Mp3Play::framePlayed(int frame) {
     m_lastFrame = frame;
     emit FramePlayed(frame);
-    if (m_state == 1 && m_output.isEmpty())
+    if (m_state == PlayState::Playing && m_output.isEmpty())
         m_poll->start(0);
 }
 
 // The next read comes when the clock's whole second changes: elapsed milliseconds are
 // the frame times FrameMs, rounded.
 void Mp3Play::pollPosition() {
-    if (m_state == 2 || !m_worker)
+    if (m_state == PlayState::Stopped || !m_worker)
         return;
     const PlaybackPosition position = m_worker->position();
     if (!position.valid || position.epoch != m_epoch || position.seek != m_seekSerial) {
@@ -105,7 +105,7 @@ void Mp3Play::pollPosition() {
         m_lastFrame = frame;
         emit FramePlayed(frame);
     }
-    if (m_state != 1) {
+    if (m_state != PlayState::Playing) {
         if (position.running)
             m_poll->start(int(kLongestPollMs / 5));
         return;
@@ -125,7 +125,7 @@ void Mp3Play::pollPosition() {
 
 short Mp3Play::OpenFile(const QString &path, const QString &output) {
     ++m_epoch;
-    m_state = 2;
+    m_state = PlayState::Stopped;
     m_poll->stop();
     m_lastFrame = -1;
     m_output = output;
@@ -166,8 +166,8 @@ short Mp3Play::Play() {
         }
         return 1;
     }
-    if (m_state != 1) {
-        m_state = 1;
+    if (m_state != PlayState::Playing) {
+        m_state = PlayState::Playing;
         m_worker->play();
         if (m_output.isEmpty())
             m_poll->start(0);
@@ -176,10 +176,10 @@ short Mp3Play::Play() {
 }
 
 short Mp3Play::Pause() {
-    if (m_state == 2)
+    if (m_state == PlayState::Stopped)
         return 1;
-    const bool pausing = m_state == 1;
-    m_state = pausing ? 0 : 1;
+    const bool pausing = m_state == PlayState::Playing;
+    m_state = pausing ? PlayState::Paused : PlayState::Playing;
     m_worker->setPaused(pausing);
     // Pausing reads once more, once the worker has stopped, to show where it stopped.
     if (m_output.isEmpty())
@@ -189,7 +189,7 @@ short Mp3Play::Pause() {
 
 short Mp3Play::Stop() {
     ++m_epoch;
-    m_state = 2;
+    m_state = PlayState::Stopped;
     m_poll->stop();
     if (m_worker)
         m_worker->stop(m_epoch);

@@ -40,7 +40,7 @@ public:
 
     int TotalFrames() const override;
     float FrameMs() const override;
-    short State() const override { return m_state; }
+    PlayState State() const override { return m_state; }
 
     bool HasTag() const override { return m_tags.hasTag; }
     QString TagArtist() const override { return m_tags.artist; }
@@ -75,7 +75,7 @@ private:
     std::uint64_t m_seekSerial = 0;
     int m_lastFrame = -1;
     QTimer *m_poll = nullptr;
-    short m_state = 2;
+    PlayState m_state = PlayState::Stopped;
     short m_volumeLeft = 100;
     short m_volumeRight = 100;
     bool m_open = false;

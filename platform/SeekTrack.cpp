@@ -54,12 +54,12 @@ void SeekTrack::setLineStyle(const QColor &color, int widthPixels, Qt::PenStyle 
     update();
 }
 
-void SeekTrack::setLine1Y(double y) {
+void SeekTrack::setLineY(double y) {
     m_lineY = y;
     update();
 }
 
-void SeekTrack::setLine1X2(double x2) {
+void SeekTrack::setLineEnd(double x2) {
     if (x2 == m_lineX2)
         return;
     m_lineX2 = x2;

@@ -5,8 +5,8 @@
 
 class SkinPicture;
 
-// A seek track: a borderless box of one colour with a horizontal line (Line1) and a thumb
-// picture (Picture11) inside. Its width, the line's end X2 and the thumb's left are kept
+// A seek track: a borderless box of one colour with a horizontal line and a thumb
+// picture inside. Its width, the line's end and the thumb's left are kept
 // in twips exactly as set, and placed on whole pixels. The mouse on the thumb is reported
 // with the pointer's horizontal place in the track, twips. User-interface thread only.
 class SeekTrack : public QWidget {
@@ -19,11 +19,11 @@ public:
     void setWidthTwips(double width);
 
     void setLineStyle(const QColor &color, int widthPixels, Qt::PenStyle style);
-    void setLine1Y(double y);
-    double line1X2() const { return m_lineX2; }
-    void setLine1X2(double x2);
+    void setLineY(double y);
+    double lineEnd() const { return m_lineX2; }
+    void setLineEnd(double x2);
 
-    SkinPicture *Picture11() const { return m_thumb; }
+    SkinPicture *thumb() const { return m_thumb; }
     void setThumbSize(int width, int height);
     double thumbLeft() const { return m_thumbLeft; }
     double thumbTop() const { return m_thumbTop; }

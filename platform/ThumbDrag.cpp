@@ -2,29 +2,25 @@
 
 #include "platform/SeekTrack.h"
 
+#include <algorithm>
 #include <cmath>
 
 void ThumbDrag::press(double x, const SeekTrack *track) {
-    if (SlideFlag)
+    if (m_dragging)
         return;
-    IX = x;
-    FX = track->thumbLeft();
-    SlideFlag = true;
+    m_pressX = x;
+    m_thumbAtPress = track->thumbLeft();
+    m_dragging = true;
 }
 
 void ThumbDrag::move(double x, SeekTrack *track, int totalFrames) {
-    if (!SlideFlag)
+    if (!m_dragging)
         return;
-    Pos = FX + (x - IX);
     const int last = totalFrames / m_framesPerTwip;
-    if (Pos < 0)
-        Pos = 0;
-    if (Pos > last)
-        Pos = last;
-    track->setThumbLeft(Pos);
+    track->setThumbLeft(std::min(std::max(m_thumbAtPress + (x - m_pressX), 0.0), double(last)));
 }
 
 int ThumbDrag::release(const SeekTrack *track) {
-    SlideFlag = false;
+    m_dragging = false;
     return static_cast<int>(std::lrint(track->thumbLeft() * m_framesPerTwip));
 }

@@ -17,10 +17,12 @@ public:
     void press(double x, const SeekTrack *track);
     void move(double x, SeekTrack *track, int totalFrames);
     int release(const SeekTrack *track);
-    bool dragging() const { return SlideFlag; }
+    bool dragging() const { return m_dragging; }
 
 private:
     int m_framesPerTwip;
-    bool SlideFlag = false;
-    double IX = 0, FX = 0, Pos = 0;
+    bool m_dragging = false;
+    // Where the pointer and the thumb's left edge were at the press, twips.
+    double m_pressX = 0;
+    double m_thumbAtPress = 0;
 };

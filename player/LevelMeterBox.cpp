@@ -5,8 +5,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-LevelMeterBox::LevelMeterBox(QWidget *parent) : SkinPicture(QStringLiteral("picPeakVol"), parent) {
-    setObjectName(QStringLiteral("picPeakVol"));
+LevelMeterBox::LevelMeterBox(QWidget *parent) : SkinPicture(QStringLiteral("level-meter"), parent) {
+    setObjectName(QStringLiteral("levelMeter"));
     // The grid covers the whole box: nothing beneath needs repainting with it.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

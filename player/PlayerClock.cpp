@@ -1,15 +1,10 @@
+// The clock and the seek bar follow the frame the session last heard.
 #include "app/Jorvane.h"
+#include "app/PlaybackSession.h"
 #include "player/PlayerWindow.h"
-#include "engine/AbstractMp3Play.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
-#include "platform/Twips.h"
-#include "strip/StripWindow.h"
-
-#include <QLabel>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 // The clock fields show "0" to "9" with a leading zero; every other text stays as it is.
@@ -19,13 +14,12 @@ QString twoDigits(const QString &text) {
     return text;
 }
 
-// Frames to whole elapsed seconds: milliseconds rounded half to even into 32 bits, then
-// divided by 1000 without remainder.
-int elapsedSeconds(int frame, float frameMs) {
-    const double ms = std::nearbyint(static_cast<double>(frame) * static_cast<double>(frameMs));
-    const double clamped = std::clamp(ms, -2147483648.0, 2147483647.0);
-    return static_cast<int>(clamped) / 1000;
-}
+// The thumb's left edge at the first frame, twips: it starts inside the track's border.
+constexpr int ThumbStartTwips = 10;
+// The track reaches past the last frame's place by this much, so the thumb fits at the end.
+constexpr int TrackEndTwips = 300;
+// The thumb's top edge inside the track, twips.
+constexpr int ThumbTopTwips = 10;
 } // namespace
 
 void PlayerWindow::setClockText(SkinLabel *field, const QString &text) {
@@ -33,60 +27,46 @@ void PlayerWindow::setClockText(SkinLabel *field, const QString &text) {
     if (field->text() == shown)
         return;
     field->setText(shown);
-    if (field == m_label4)
-        Label4_Change();
+    if (field == m_clockSeconds)
+        emit clockShown(m_clockMinutes->text(), m_clockSeconds->text());
 }
 
-// The strip's clock follows the player's seconds field; it takes the minutes as they
-// stand when the seconds change.
-void PlayerWindow::Label4_Change() {
-    StripWindow *shade = jorvane().shade();
-    shade->Label4()->setText(m_label4->text());
-    shade->Label3()->setText(m_label3->text());
-}
-
-// The clock stays one second behind the elapsed time and never shows less than 00:00;
-// the seconds wrap at every minute however long the file.
-void PlayerWindow::FramePlayed(int frame) {
-    Label2()->setText(QString::number(frame));
-    const int elapsed = elapsedSeconds(frame, Mp3Play1()->FrameMs());
-    const int shown = std::max(elapsed - 1, 0);
-    setClockText(m_label4, QString::number(shown % 60));
-    setClockText(m_label3, QString::number(shown / 60));
-
-    // A thumb being dragged stays under the pointer.
-    const int played = m_label2->text().toInt();
+// The seconds wrap at every minute however long the file. A thumb being dragged stays
+// under the pointer.
+void PlayerWindow::showPosition(int frame) {
+    window();
+    const int shown = m_session->clockSeconds();
+    setClockText(m_clockSeconds, QString::number(shown % 60));
+    setClockText(m_clockMinutes, QString::number(shown / 60));
     if (!m_thumbDrag.dragging())
-        m_picture10->setThumbLeft(played / 10 + 10);
-    StripWindow *shade = jorvane().shade();
-    if (!shade->thumbDragging())
-        shade->Picture10()->setThumbLeft(played / 30 + 10);
+        m_seekBar->setThumbLeft(frame / SeekFramesPerTwip + ThumbStartTwips);
 }
 
-void PlayerWindow::SizeSeekBars() {
-    const int frames = Mp3Play1()->TotalFrames();
-    Picture10()->setWidthTwips(frames / 10 + 300);
-    m_picture10->setLine1X2(frames / 10 + 300);
-    SeekTrack *strip = jorvane().shade()->Picture10();
-    strip->setWidthTwips(frames / 25 + 45);
-    strip->setLine1X2(frames / 25 + 45);
+void PlayerWindow::sizeSeekBars() {
+    const int frames = m_session->engine()->TotalFrames();
+    const double width = frames / SeekFramesPerTwip + TrackEndTwips;
+    m_seekBar->setWidthTwips(width);
+    m_seekBar->setLineEnd(width);
+    emit stripTrackSized(frames);
 }
 
-void PlayerWindow::ThumbStart() {
-    SeekTrack *track = Picture10();
-    track->setThumbLeft(0);
-    track->setThumbTop(10);
-    track->Picture11()->setShown(true);
+void PlayerWindow::resetThumb() {
+    m_seekBar->setThumbLeft(0);
+    m_seekBar->setThumbTop(ThumbTopTwips);
+    m_seekBar->thumb()->setShown(true);
 }
 
-void PlayerWindow::Picture11_MouseDown(double x) {
-    m_thumbDrag.press(x, Picture10());
+void PlayerWindow::thumbPressed(double x) {
+    window();
+    m_thumbDrag.press(x, m_seekBar);
 }
 
-void PlayerWindow::Picture11_MouseMove(double x) {
-    m_thumbDrag.move(x, Picture10(), Mp3Play1()->TotalFrames());
+void PlayerWindow::thumbMoved(double x) {
+    window();
+    m_thumbDrag.move(x, m_seekBar, m_session->engine()->TotalFrames());
 }
 
-void PlayerWindow::Picture11_MouseUp() {
-    Mp3Play1()->Seek(m_thumbDrag.release(Picture10()));
+void PlayerWindow::thumbReleased() {
+    window();
+    m_session->seek(m_thumbDrag.release(m_seekBar));
 }

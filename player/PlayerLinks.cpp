@@ -2,6 +2,7 @@
 // parts of the program provide. Each body is the single place where that part is called
 // from the player.
 #include "app/Jorvane.h"
+#include "app/PlaybackSession.h"
 #include "player/LevelMeterBox.h"
 #include "player/PlayerWindow.h"
 #include "engine/AbstractMp3Play.h"
@@ -15,11 +16,17 @@
 #include "tools/PropertiesWindow.h"
 #include "update/OnlineUpdates.h"
 
-#include <QLineEdit>
-
 namespace {
 const QString MakerSite = QStringLiteral("http://www.harbex.example/");
 const QString PromoPage = QStringLiteral("http://www.harbex.example/jorvane/");
+
+// Blanks around the title, so that the marquee leaves a gap between one pass of the title
+// and the next; a tagged title ("Artist  --  Title") and a file name have gaps of their
+// own widths.
+constexpr int TaggedLeadingBlanks = 27;
+constexpr int TaggedTrailingBlanks = 13;
+constexpr int NameLeadingBlanks = 42;
+constexpr int NameTrailingBlanks = 30;
 } // namespace
 
 void PlayerWindow::openMakerSite() {
@@ -34,53 +41,53 @@ void PlayerWindow::showPlaylistMessage() {
     showMessageBox(shownFace(), QStringLiteral("Sorry, not yet Implemented!"));
 }
 
-// Title composition from the tag or the file name, into TitleText. The file name is what
-// follows the path's last "/", or the whole path when it has none; a backslash is an
-// ordinary character of a name here.
-void PlayerWindow::ComposeTitle() {
-    const AbstractMp3Play *engine = Mp3Play1();
+// The title from the tag, or from the file's name: what follows the path's last "/", or
+// the whole path when it has none; a backslash is an ordinary character of a name here.
+// The blanks around it let the marquee start and end off the display.
+void PlayerWindow::composeTitle() {
+    const AbstractMp3Play *engine = m_session->engine();
     if (engine->HasTag()) {
-        TitleText = QString(27, QLatin1Char(' ')) + engine->TagArtist() + QStringLiteral("  --  ") +
-                    engine->TagTitle() + QString(13, QLatin1Char(' '));
+        m_titleText = QString(TaggedLeadingBlanks, QLatin1Char(' ')) + engine->TagArtist() +
+                      QStringLiteral("  --  ") + engine->TagTitle() +
+                      QString(TaggedTrailingBlanks, QLatin1Char(' '));
         return;
     }
-    const QString path = Mp3Load()->text();
+    const QString path = m_session->currentFile();
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    TitleText = QString(42, QLatin1Char(' ')) + name + QString(30, QLatin1Char(' '));
+    m_titleText = QString(NameLeadingBlanks, QLatin1Char(' ')) + name +
+                  QString(NameTrailingBlanks, QLatin1Char(' '));
 }
 
-// The stereo and mono pictures from the engine's Channels.
-void PlayerWindow::ShowStreamKind() {
-    const bool stereo = Mp3Play1()->Channels() == 0;
-    StereoON()->setShown(stereo);
-    MonoON()->setShown(!stereo);
+// Stereo or mono, from the engine's channel mode.
+void PlayerWindow::showStreamKind() {
+    const bool stereo = m_session->engine()->Channels() == 0;
+    m_stereo->setShown(stereo);
+    m_mono->setShown(!stereo);
 }
 
-// SampleRate (kHz) and Bitrate (kbps) into Label12 and Label13, each sized to its text.
-void PlayerWindow::ShowStreamRates() {
-    Label12()->setText(QString::number(Mp3Play1()->SampleRate()));
-    m_label12->adjustSize();
-    Label13()->setText(QString::number(Mp3Play1()->Bitrate()));
-    m_label13->adjustSize();
+// The sample rate (kHz) and bit rate (kbps), each field sized to its text.
+void PlayerWindow::showStreamRates() {
+    m_sampleRate->setText(QString::number(m_session->engine()->SampleRate()));
+    m_sampleRate->adjustSize();
+    m_bitRate->setText(QString::number(m_session->engine()->Bitrate()));
+    m_bitRate->adjustSize();
 }
 
-// TitleText into MarqueeText.
-void PlayerWindow::StartMarquee() {
-    MarqueeText = TitleText;
+void PlayerWindow::startMarquee() {
+    m_marqueeText = m_titleText;
 }
 
-// Mp3Load into the Path field of the file-properties window.
-void PlayerWindow::HandPathToTags() {
-    jorvane().tags()->setPath(Mp3Load()->text());
+void PlayerWindow::handPathToProperties() {
+    jorvane().properties()->setPath(m_session->currentFile());
 }
 
-// Clears the level meter's trace in picPeakVol.
-void PlayerWindow::ClearLevelMeter() {
-    picPeakVol()->Cls();
+void PlayerWindow::clearLevelMeter() {
+    window();
+    m_levelMeter->Cls();
 }
 
-void PlayerWindow::showTags() {
-    jorvane().tags()->Show();
+void PlayerWindow::showProperties() {
+    jorvane().properties()->Show();
 }
 
 void PlayerWindow::showEncoder() {
@@ -100,7 +107,7 @@ void PlayerWindow::closeDecoder() {
 }
 
 QWidget *PlayerWindow::shownFace() {
-    for (Form *face : {static_cast<Form *>(this), static_cast<Form *>(jorvane().shade())}) {
+    for (Form *face : {static_cast<Form *>(this), static_cast<Form *>(jorvane().strip())}) {
         if (face->isLoaded() && face->window()->isVisible())
             return face->window();
     }

@@ -1,37 +1,34 @@
-// The level meter: a chart-recorder trace of the playback peak across picPeakVol. A figure
-// stands for 16 ms, the period the original window timers gave Timer6's 1 ms interval, so
-// the trace sweeps at the speed users knew; Timer6 itself wakes every 50 ms and draws the
-// figures of the periods that ended since, each read for its own moment. Figures go into
-// the box's backing image.
-#include "app/Jorvane.h"
+// The level meter: a chart-recorder trace of the playback peak across the meter's box. A
+// figure stands for FigurePeriod of sound, so the trace sweeps at its designed speed; the
+// meter's timer wakes every 50 ms and draws the figures of the periods that ended since,
+// each read for its own moment. Figures go into the box's backing image.
+#include "app/PlaybackSession.h"
+#include "audio/MeterTrace.h"
 #include "player/LevelMeterBox.h"
 #include "player/PlayerWindow.h"
-#include "audio/MeterTrace.h"
-#include "audio/MixerLookup.h"
-#include "settings/PreferencesWindow.h"
 
-#include <QLineEdit>
 #include <QTimer>
 
 namespace {
+// Each figure of the trace stands for this much sound.
 constexpr std::chrono::milliseconds FigurePeriod{16};
 // At most this many figures are made up when the window shows again (about 16 s).
 constexpr int MostFiguresCaughtUp = 1000;
 } // namespace
 
 void PlayerWindow::connectLevelMeter() {
-    connect(m_timer6, &QTimer::timeout, this,
-            [this] { drawDueFigures(std::chrono::milliseconds(m_timer6->interval())); });
+    connect(m_levelMeterTimer, &QTimer::timeout, this, [this] {
+        drawDueFigures(std::chrono::milliseconds(m_levelMeterTimer->interval()));
+    });
 }
 
 // Not finding the peak meter is no failure of start-up: the meter then draws nothing.
-bool PlayerWindow::prepareLevelMeter() {
-    const bool found = ::PrepareLevelMeter(MixerHandle, PeakControl, PeakDetails, &m_peakValue);
-    ProgressBar2()->setEnabled(found);
+bool PlayerWindow::findPeakMeter() {
+    m_session->setPeakMeterFound(m_peakMeter.findPeakControl());
     return true;
 }
 
-void PlayerWindow::Timer6_Timer() {
+void PlayerWindow::drawMeterFigure() {
     meterFigure(std::chrono::steady_clock::now());
 }
 
@@ -45,24 +42,23 @@ void PlayerWindow::drawDueFigures(std::chrono::milliseconds running) {
         meterFigure(m_nextFigureAt);
 }
 
-// One tick of the meter, reading the peak of the 16 ms heard up to the moment. A failing
-// mixer query leaves the value buffer as it was, which is drawn again.
+// One figure of the meter, reading the peak of the period heard up to the moment. A
+// failing reading gives the previous one, which is drawn again.
 void PlayerWindow::meterFigure(std::chrono::steady_clock::time_point moment) {
-    if (!ProgressBar2()->isEnabled())
+    if (!m_session->peakMeterFound())
         return;
-    PeakDetails.dwControlID = PeakControl.dwControlID;
-    PeakDetails.cMultipleItems = PeakControl.cMultipleItems;
-    mixerGetControlDetailsAt(MixerHandle, &PeakDetails, MIXER_GETCONTROLDETAILSF_VALUE, moment);
-    LevelValue = MeterTrace::magnitude(m_peakValue);
+    window();
+    const qint32 level = MeterTrace::magnitude(m_peakMeter.peakAt(moment));
+    m_session->setLevel(level);
 
-    const float y = MeterTrace::height(LevelValue);
-    m_picPeakVol->drawFigure(TraceX - MeterTrace::FigureWidth, TraceLastY, TraceX, y);
-    TraceLastY = y;
+    const float y = MeterTrace::height(level);
+    m_levelMeter->drawFigure(m_traceX - MeterTrace::FigureWidth, m_traceLastY, m_traceX, y);
+    m_traceLastY = y;
 
-    if (const auto next = MeterTrace::advanced(TraceX, m_meterStep))
-        TraceX = *next;
-    if (TraceX >= MeterTrace::WrapAt) {
-        m_picPeakVol->Cls();
-        TraceX = 0;
+    if (const auto next = MeterTrace::advanced(m_traceX, m_meterStep))
+        m_traceX = *next;
+    if (m_traceX >= MeterTrace::WrapAt) {
+        m_levelMeter->Cls();
+        m_traceX = 0;
     }
 }

@@ -1,4 +1,7 @@
+// The window's behaviour: which handler each control calls, pressed looks, dragging, the
+// menus, the tools ring's animation, the window modes and the notification area.
 #include "app/Jorvane.h"
+#include "app/PlaybackSession.h"
 #include "player/LevelMeterBox.h"
 #include "player/PlayerWindow.h"
 #include "platform/SeekTrack.h"
@@ -24,79 +27,83 @@ void PlayerWindow::connectControls() {
         surfacePress(button);
     };
 
-    for (SkinLabel *l : {m_lblShowShade, m_lblPromo, m_label1, m_label3, m_label4, m_label5,
-                         m_label6, m_label12, m_label13})
+    for (SkinLabel *l : {m_stripModeArea, m_promoArea, m_clockColon, m_clockMinutes,
+                         m_clockSeconds, m_titleMarquee, m_volumeBackdrop, m_sampleRate, m_bitRate})
         onPress(l, surface);
-    for (SkinPicture *p : {m_image1, static_cast<SkinPicture *>(m_picPeakVol), m_stereoON, m_monoON,
-                           m_khzIMG, m_kbpsIMG, m_volIM})
+    for (SkinPicture *p : {m_background, static_cast<SkinPicture *>(m_levelMeter), m_stereo,
+                           m_mono, m_khzSign, m_kbpsSign, m_volumePanel})
         onPress(p, surface);
 
-    connect(m_lblShowShade, &SkinLabel::doubleClicked, this, &PlayerWindow::WindowShadeMode);
-    connect(m_lblPromo, &SkinLabel::doubleClicked, this, &PlayerWindow::openPromoPage);
-    connect(m_label5, &SkinLabel::doubleClicked, this, &PlayerWindow::showTags);
+    connect(m_stripModeArea, &SkinLabel::doubleClicked, this, &PlayerWindow::stripMode);
+    connect(m_promoArea, &SkinLabel::doubleClicked, this, &PlayerWindow::openPromoPage);
+    connect(m_titleMarquee, &SkinLabel::doubleClicked, this, &PlayerWindow::showProperties);
 
     // Buttons whose action follows the restored picture on the release.
     const std::pair<SkinPicture *, SkinPicture *> plain[] = {
-        {m_play1, m_playSel}, {m_stop1, m_stopSel},  {m_load, m_loadSel},
-        {m_min, m_minSel},    {m_shade, m_shadeSel}, {m_close1, m_closeSel}};
+        {m_play, m_playPressed},         {m_stop, m_stopPressed},
+        {m_load, m_loadPressed},         {m_minimize, m_minimizePressed},
+        {m_stripModeButton, m_stripModePressed}, {m_close, m_closePressed}};
     for (const auto &[normal, pressed] : plain) {
         onPress(normal, [this, normal, pressed] { pressedLook(normal, pressed); });
         onRelease(normal, [this, normal, pressed] { restoreLook(normal, pressed); });
     }
-    onRelease(m_play1, [this] { Play(); });
-    onRelease(m_stop1, [this] { Stop(); });
-    onRelease(m_load, [this] { ChooseMp3File(); });
-    onRelease(m_min, [this] { MinimizeToTray(); });
-    onRelease(m_shade, [this] { WindowShadeMode(); });
-    onRelease(m_close1, [this] { ExitProgram(); });
+    onRelease(m_play, [this] { play(); });
+    onRelease(m_stop, [this] { stop(); });
+    onRelease(m_load, [this] { chooseFile(); });
+    onRelease(m_minimize, [this] { minimizeToTray(); });
+    onRelease(m_stripModeButton, [this] { stripMode(); });
+    onRelease(m_close, [this] { exitProgram(); });
 
-    onPress(m_pause, [this] { pressedLook(m_pause, m_pauseSel); });
-    onRelease(m_pause, [this] { Pause(); });
-    onRelease(m_pauseSel, [this] { ResumeFromPausePicture(); });
+    onPress(m_pause, [this] { pressedLook(m_pause, m_pausePressed); });
+    onRelease(m_pause, [this] { pause(); });
+    onRelease(m_pausePressed, [this] { resumeFromPause(); });
 
-    onPress(m_back, [this] {
-        pressedLook(m_back, m_rwdSel);
-        JumpBack();
+    onPress(m_jumpBack, [this] {
+        pressedLook(m_jumpBack, m_jumpBackPressed);
+        m_session->jumpBack();
     });
-    onRelease(m_back, [this] { restoreLook(m_back, m_rwdSel); });
-    onPress(m_ffw, [this] {
-        pressedLook(m_ffw, m_ffwSel);
-        JumpForward();
+    onRelease(m_jumpBack, [this] { restoreLook(m_jumpBack, m_jumpBackPressed); });
+    onPress(m_jumpForward, [this] {
+        pressedLook(m_jumpForward, m_jumpForwardPressed);
+        m_session->jumpForward();
     });
-    onRelease(m_ffw, [this] { restoreLook(m_ffw, m_ffwSel); });
+    onRelease(m_jumpForward, [this] { restoreLook(m_jumpForward, m_jumpForwardPressed); });
 
+    // Repeat follows the picture the press and the release leave shown.
     auto repeatOn = [this] {
-        pressedLook(m_rep, m_repsel);
+        pressedLook(m_repeatOff, m_repeatOn);
+        m_session->setRepeat(true);
     };
     auto repeatOff = [this] {
-        pressedLook(m_repsel, m_rep);
+        pressedLook(m_repeatOn, m_repeatOff);
+        m_session->setRepeat(false);
     };
-    onPress(m_rep, repeatOn);
-    onRelease(m_rep, repeatOn);
-    onPress(m_repsel, repeatOff);
-    onRelease(m_repsel, repeatOff);
+    onPress(m_repeatOff, repeatOn);
+    onRelease(m_repeatOff, repeatOn);
+    onPress(m_repeatOn, repeatOff);
+    onRelease(m_repeatOn, repeatOff);
 
-    connect(m_tags, &SkinPicture::clicked, this, &PlayerWindow::showTags);
-    connect(m_image3, &SkinPicture::clicked, this, [] { jorvane().pref()->Show(); });
-    connect(m_toolsMnu, &SkinPicture::clicked, this, [this] { popup(m_mnuTools2); });
-    connect(m_enc, &SkinPicture::clicked, this, &PlayerWindow::showEncoder);
-    connect(m_dec, &SkinPicture::clicked, this, &PlayerWindow::showDecoder);
+    connect(m_propertiesButton, &SkinPicture::clicked, this, &PlayerWindow::showProperties);
+    connect(m_preferencesButton, &SkinPicture::clicked, this, [] { jorvane().preferences()->Show(); });
+    connect(m_toolsButton, &SkinPicture::clicked, this, [this] { popup(m_toolsMenu); });
+    connect(m_encoderButton, &SkinPicture::clicked, this, &PlayerWindow::showEncoder);
+    connect(m_decoderButton, &SkinPicture::clicked, this, &PlayerWindow::showDecoder);
 
-    for (SkinPicture *tool : m_tool) {
-        connect(tool, &SkinPicture::mouseMoved, m_timer4, qOverload<>(&QTimer::start));
-        connect(tool, &SkinPicture::mouseReleased, this, &PlayerWindow::toolsRelease);
-        connect(tool, &SkinPicture::clicked, this, &PlayerWindow::toolsRelease);
+    for (SkinPicture *frame : m_toolsFrames) {
+        connect(frame, &SkinPicture::mouseMoved, m_toolsAnimationTimer,
+                qOverload<>(&QTimer::start));
+        connect(frame, &SkinPicture::mouseReleased, this, &PlayerWindow::toolsRelease);
+        connect(frame, &SkinPicture::clicked, this, &PlayerWindow::toolsRelease);
     }
-    for (SkinLabel *ring : m_lblOFF)
-        connect(ring, &SkinLabel::mouseMoved, this, &PlayerWindow::stopToolsAnimation);
-    connect(m_image1, &SkinPicture::mouseMoved, this, &PlayerWindow::stopToolsAnimation);
-    connect(m_timer4, &QTimer::timeout, this, &PlayerWindow::Timer4_Timer);
+    for (SkinLabel *edge : m_toolsRingEdges)
+        connect(edge, &SkinLabel::mouseMoved, this, &PlayerWindow::stopToolsAnimation);
+    connect(m_background, &SkinPicture::mouseMoved, this, &PlayerWindow::stopToolsAnimation);
+    connect(m_toolsAnimationTimer, &QTimer::timeout, this, &PlayerWindow::animateTools);
 
-    connect(m_picture10, &SeekTrack::thumbPressed, this, &PlayerWindow::Picture11_MouseDown);
-    connect(m_picture10, &SeekTrack::thumbMoved, this, &PlayerWindow::Picture11_MouseMove);
-    connect(m_picture10, &SeekTrack::thumbReleased, this, &PlayerWindow::Picture11_MouseUp);
+    connect(m_seekBar, &SeekTrack::thumbPressed, this, &PlayerWindow::thumbPressed);
+    connect(m_seekBar, &SeekTrack::thumbMoved, this, &PlayerWindow::thumbMoved);
+    connect(m_seekBar, &SeekTrack::thumbReleased, this, &PlayerWindow::thumbReleased);
 
-    connect(m_timer1, &QTimer::timeout, this, &PlayerWindow::OpenAndPlay);
     connectTitle();
     connectVolume();
     connectLevelMeter();
@@ -112,7 +119,7 @@ void PlayerWindow::popup(QMenu *menu) {
 
 void PlayerWindow::surfacePress(Qt::MouseButton button) {
     if (button == Qt::RightButton)
-        popup(mnuFile());
+        popup(optionsMenu());
     else
         DragWindow(window());
 }
@@ -131,27 +138,29 @@ void PlayerWindow::restoreLook(SkinPicture *normal, SkinPicture *pressed) {
     normal->setShown(true);
 }
 
-void PlayerWindow::Timer4_Timer() {
-    const auto first = std::find_if(m_tool.begin(), m_tool.end(),
-                                    [](const SkinPicture *tool) { return tool->isShown(); });
-    if (first == m_tool.end())
+// The ring turns one frame a tick while the pointer is over it.
+void PlayerWindow::animateTools() {
+    window();
+    const auto first = std::find_if(m_toolsFrames.begin(), m_toolsFrames.end(),
+                                    [](const SkinPicture *frame) { return frame->isShown(); });
+    if (first == m_toolsFrames.end())
         return;
-    const auto next = static_cast<size_t>(first - m_tool.begin() + 1) % m_tool.size();
-    for (size_t i = 0; i < m_tool.size(); ++i)
-        m_tool[i]->setShown(i == next);
+    const auto next = static_cast<size_t>(first - m_toolsFrames.begin() + 1) % m_toolsFrames.size();
+    for (size_t i = 0; i < m_toolsFrames.size(); ++i)
+        m_toolsFrames[i]->setShown(i == next);
 }
 
 void PlayerWindow::stopToolsAnimation() {
-    m_timer4->stop();
-    m_tool[0]->setShown(true);
+    m_toolsAnimationTimer->stop();
+    m_toolsFrames[0]->setShown(true);
 }
 
 void PlayerWindow::toolsRelease() {
-    m_timer4->stop();
-    popup(m_mnuTools2);
+    m_toolsAnimationTimer->stop();
+    popup(m_toolsMenu);
 }
 
-void PlayerWindow::MinimizeToTray() {
+void PlayerWindow::minimizeToTray() {
     if (m_taskbarEntry) {
         window()->showMinimized();
         return;
@@ -160,48 +169,37 @@ void PlayerWindow::MinimizeToTray() {
     window()->hide();
 }
 
-void PlayerWindow::WindowShadeMode() {
-    jorvane().shade()->Show();
+void PlayerWindow::stripMode() {
+    jorvane().strip()->Show();
     Hide();
 }
 
-void PlayerWindow::NormalMode() {
+void PlayerWindow::normalMode() {
     QWidget *w = window();
     w->show();
     w->setWindowState(Qt::WindowNoState);
-    jorvane().shade()->Hide();
+    jorvane().strip()->Hide();
 }
 
 // Without a notification area this is the minimise button: the strip would be the only
 // way back, and it is not a window a person would look for in the taskbar.
-void PlayerWindow::MenuMinimize() {
+void PlayerWindow::menuMinimize() {
     if (m_taskbarEntry) {
-        MinimizeToTray();
+        minimizeToTray();
         return;
     }
     window()->setWindowState(Qt::WindowMinimized);
     Hide();
-    jorvane().shade()->Show();
+    jorvane().strip()->Show();
 }
 
-bool PlayerWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == NotifyIconEvent::eventType() && watched == window()) {
-        const auto *message = static_cast<NotifyIconEvent *>(event);
-        if (message->callbackMessage() == WM_MOUSEMOVE)
-            TrayMessage(message->mouseMessage());
-        return true;
-    }
-    return Form::eventFilter(watched, event);
+void PlayerWindow::trayClicked() {
+    popup(optionsMenu());
 }
 
-void PlayerWindow::TrayMessage(int mouseMessage) {
-    if (mouseMessage == WM_LBUTTONUP) {
-        popup(mnuFile());
-    } else if (mouseMessage == WM_LBUTTONDBLCLK) {
-        QWidget *w = window();
-        w->setWindowState(Qt::WindowNoState);
-        w->show();
-        TrayIcon.hIcon = w->windowIcon();
-        Shell_NotifyIcon(NIM_MODIFY, TrayIcon);
-    }
+void PlayerWindow::trayDoubleClicked() {
+    QWidget *w = window();
+    w->setWindowState(Qt::WindowNoState);
+    w->show();
+    m_trayIcon.setIcon(w->windowIcon());
 }

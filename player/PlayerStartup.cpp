@@ -1,27 +1,25 @@
 #include "app/Jorvane.h"
+#include "app/PlaybackSession.h"
 #include "audio/MeterTrace.h"
 #include "player/LevelMeterBox.h"
 #include "player/PlayerWindow.h"
-#include "engine/AbstractMp3Play.h"
-#include "platform/Mixer.h"
 #include "platform/SingleInstance.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
 #include "settings/General.h"
 #include "settings/PreferencesWindow.h"
-#include "strip/StripWindow.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTimer>
-#include <cstring>
 
 namespace {
 const QString VersionPath = QStringLiteral("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Startup");
+// What a player that hands its file to the running one calls itself while it ends, so
+// that nothing on the desktop takes it for the running player.
+const QString EndingTitle = QStringLiteral("#$#");
+const QString TrayTip = QStringLiteral("Jorvane for Windows!");
 
 void setTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
@@ -38,7 +36,7 @@ QString fileOfCommandLine(const QString &commandLine) {
 }
 } // namespace
 
-QString PlayerWindow::AppPath2() {
+QString PlayerWindow::programFolder() {
     QString folder = QCoreApplication::applicationDirPath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -49,7 +47,7 @@ QString PlayerWindow::AppPath2() {
 // failure while reading them goes on with the colours, as success does; a failure after
 // that runs the sequence again from the colours, and a second one ends it.
 void PlayerWindow::onLoad() {
-    jorvane().pref()->loadStoredSettings();
+    jorvane().preferences()->loadStoredSettings();
     for (int run = 0; run < 2; ++run) {
         if (startupFromColours() != StepResult::Failed)
             return;
@@ -57,20 +55,24 @@ void PlayerWindow::onLoad() {
 }
 
 void PlayerWindow::setClockColor(const QColor &color) {
-    for (QWidget *field : {Label1(), Label3(), Label4()})
+    window();
+    for (QWidget *field : {m_clockColon, m_clockMinutes, m_clockSeconds})
         setTextColor(field, color);
 }
 
 void PlayerWindow::setMeterColor(const QColor &color) {
-    picPeakVol()->setForeColor(color);
+    window();
+    m_levelMeter->setForeColor(color);
 }
 
 void PlayerWindow::stopTitleGlow() {
-    Timer5()->stop();
+    window();
+    m_glowTimer->stop();
 }
 
 void PlayerWindow::stopLevelMeter() {
-    Timer6()->stop();
+    window();
+    m_levelMeterTimer->stop();
 }
 
 void PlayerWindow::setMeterStep(const QString &stepText) {
@@ -78,43 +80,38 @@ void PlayerWindow::setMeterStep(const QString &stepText) {
 }
 
 PlayerWindow::StepResult PlayerWindow::startupFromColours() {
-    jorvane().pref()->ApplyColorSettings();
+    jorvane().preferences()->ApplyColorSettings();
 
-    if (mixerOpen(&MixerHandle, 0, 0, 0, 0) != MMSYSERR_NOERROR)
+    if (!m_peakMeter.openMixer())
         return StepResult::End;
-    if (PrepareLevelMeter && !PrepareLevelMeter())
+    if (prepareLevelMeter && !prepareLevelMeter())
         return StepResult::Failed;
 
-    const QString revision = QString::number(Revision);
     RegCreateKeyPath(VersionPath);
-    RegSetString(VersionPath, QStringLiteral("Version"), revision);
-    txtVersionNumber()->setText(revision);
+    RegSetString(VersionPath, QStringLiteral("Version"), QString::number(PlaybackSession::Revision));
 
-    if (VersionCheck && !VersionCheck())
+    if (checkForUpdate && !checkForUpdate())
         return StepResult::Failed;
 
-    Mp3Load()->setText(fileOfCommandLine(jorvane().commandLine()));
-    if (!Mp3Load()->text().isEmpty()) {
-        Timer1()->start();
-        jorvane().shade()->Timer1()->start();
+    const QString file = fileOfCommandLine(jorvane().commandLine());
+    if (!file.isEmpty()) {
+        m_session->startWith(file);
+        m_session->scheduleOpen();
+        emit stripRefreshWanted(true);
     }
 
-    if (RegisterMp3Association && !RegisterMp3Association())
+    if (registerMp3Association && !registerMp3Association())
         return StepResult::Failed;
 
     if (singleInstanceStep() == StepResult::End)
         return StepResult::End;
 
-    if (jorvane().pref()->OnTop()->checkState() == Qt::Checked)
+    if (jorvane().preferences()->stayOnTop())
         MakeTopmost(window());
-    ShowPlayState(StatusPlay(), StatusStop());
+    showPlayState();
     addTrayIcon();
 
-    Mp3Play1()->SetVolume(100, 100);
-    for (int i = 1; i <= 20; ++i)
-        v(i)->setShown(true);
-    Text10()->setText(QStringLiteral("100"));
-    Text11()->setText(QStringLiteral("100"));
+    m_session->startAtFullVolume();
     return StepResult::Done;
 }
 
@@ -123,41 +120,33 @@ PlayerWindow::StepResult PlayerWindow::startupFromColours() {
 PlayerWindow::StepResult PlayerWindow::singleInstanceStep() {
     if (!m_instance) {
         m_instance = new SingleInstance(Jorvane::title(), this);
-        connect(m_instance, &SingleInstance::activationRequested, this, &PlayerWindow::BringToFront);
+        connect(m_instance, &SingleInstance::activationRequested, this,
+                &PlayerWindow::bringToFront);
         connect(m_instance, &SingleInstance::fileHandedOver, this, [this](const QString &path) {
-            TakeFileChoice(path);
-            BringToFront();
+            takeFileChoice(path);
+            bringToFront();
         });
     }
-    const QString file = Mp3Load()->text();
+    const QString file = m_session->currentFile();
     if (!m_instance->activateRunning(file) && m_instance->listen(file))
         return StepResult::Done;
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("#$#"));
-    window()->setWindowTitle(QStringLiteral("#$#"));
+    QGuiApplication::setApplicationDisplayName(EndingTitle);
+    window()->setWindowTitle(EndingTitle);
     jorvane().end();
     return StepResult::End;
 }
 
 void PlayerWindow::addTrayIcon() {
-    static const char tip[] = "Jorvane for Windows!";
-    TrayIcon.cbSize = 88;
-    TrayIcon.hWnd = window();
-    TrayIcon.uID = 1;
-    TrayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    TrayIcon.uCallbackMessage = WM_MOUSEMOVE;
-    TrayIcon.hIcon = window()->windowIcon();
-    TrayIcon.szTip.fill(' ');
-    std::memcpy(TrayIcon.szTip.data(), tip, sizeof tip);
-    Shell_NotifyIcon(NIM_ADD, TrayIcon);
+    m_trayIcon.show(window(), window()->windowIcon(), TrayTip);
 }
 
-void PlayerWindow::ExitProgram() {
-    Shell_NotifyIcon(NIM_DELETE, TrayIcon);
+void PlayerWindow::exitProgram() {
+    m_trayIcon.remove();
     jorvane().end();
 }
 
 // Closing the player in any way ends the program; the window itself stays.
 void PlayerWindow::onCloseRequest(bool &cancel) {
     cancel = true;
-    ExitProgram();
+    exitProgram();
 }

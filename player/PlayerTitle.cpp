@@ -44,13 +44,14 @@ QColor nextGlowColor(const QColor &current) {
 } // namespace
 
 void PlayerWindow::connectTitle() {
-    connect(m_timer2, &QTimer::timeout, this, &PlayerWindow::Timer2_Timer);
-    connect(m_timer5, &QTimer::timeout, this, &PlayerWindow::Timer5_Timer);
+    connect(m_marqueeTimer, &QTimer::timeout, this, &PlayerWindow::scrollTitle);
+    connect(m_glowTimer, &QTimer::timeout, this, &PlayerWindow::glowStep);
 }
 
-void PlayerWindow::Timer2_Timer() {
-    MarqueeText = rotatedLeft(MarqueeText);
-    Label5()->setText(MarqueeText);
+void PlayerWindow::scrollTitle() {
+    window();
+    m_marqueeText = rotatedLeft(m_marqueeText);
+    m_titleMarquee->setText(m_marqueeText);
 }
 
 // The first move also shortens the text to what the marquee keeps; from then on the text
@@ -58,17 +59,20 @@ void PlayerWindow::Timer2_Timer() {
 void PlayerWindow::moveMarquee(qint64 steps) {
     if (steps <= 0)
         return;
-    Timer2_Timer();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, MarqueeText);
+    scrollTitle();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_marqueeText);
     qint64 characters = 0;
     while (finder.toNextBoundary() > 0)
         ++characters;
     for (qint64 step = 0; characters > 0 && step < (steps - 1) % characters; ++step)
-        Timer2_Timer();
+        scrollTitle();
 }
 
-void PlayerWindow::Timer5_Timer() {
-    SkinLabel *title = Label5();
+// The title's colour moves one step round the glow's cycle; a colour outside the cycle
+// (the title is not glowing) stays.
+void PlayerWindow::glowStep() {
+    window();
+    SkinLabel *title = m_titleMarquee;
     const QColor current = title->palette().color(QPalette::WindowText);
     const QColor next = nextGlowColor(current);
     if (next == current)

@@ -2,9 +2,9 @@
 
 #include "platform/CommonDialog.h"
 #include "platform/Form.h"
-#include "platform/Mixer.h"
-#include "platform/NotifyIcon.h"
+#include "platform/PeakMeter.h"
 #include "platform/ThumbDrag.h"
+#include "platform/TrayIcon.h"
 #include "settings/PreferencesTarget.h"
 
 #include <QPoint>
@@ -13,11 +13,10 @@
 #include <functional>
 #include <optional>
 
-class AbstractMp3Play;
 class LevelMeterBox;
+class PlaybackSession;
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QTimer;
 class SeekTrack;
@@ -25,69 +24,39 @@ class SingleInstance;
 class SkinLabel;
 class SkinPicture;
 
-// The player window: frameless skin, transport, clock and seek bar, menu and tray icon.
-// Its load step is the program's start-up. State lives in its controls as the other
-// windows expect (hidden fields such as Mp3Load, Label2, Text10 keep their text
-// semantics); every control carries its name as objectName. The handlers are split by
-// subject over PlayerStartup.cpp, PlayerTransport.cpp, PlayerClock.cpp, PlayerWindow.cpp
-// and PlayerLinks.cpp. User-interface thread only.
+// The player window: frameless skin, transport buttons, clock and seek bar, title
+// marquee, volume bar, level meter, menu and tray icon. It renders the playback session
+// and forwards what the user asks to it; its load step is the program's start-up. Every
+// control carries its role as objectName, and each picture shows the skin picture of the
+// same name. The handlers are split by subject over PlayerStartup.cpp,
+// PlayerTransport.cpp, PlayerClock.cpp, PlayerModes.cpp, PlayerTitle.cpp,
+// PlayerVolume.cpp, PlayerMeter.cpp, PlayerDesktop.cpp and PlayerLinks.cpp.
+// User-interface thread only.
 class PlayerWindow : public Form, public PreferencesTarget {
     Q_OBJECT
 public:
-    explicit PlayerWindow(QObject *parent = nullptr);
+    explicit PlayerWindow(PlaybackSession *session, QObject *parent = nullptr);
     ~PlayerWindow() override;
 
-    static constexpr int Revision = 45;
+    PlaybackSession *session() const { return m_session; }
 
-    AbstractMp3Play *Mp3Play1() const;
-
-    // Controls read and written by other windows.
-    SkinLabel *Label1();
-    SkinLabel *Label3();
-    SkinLabel *Label4();
-    SkinLabel *Label5();
-    SkinLabel *Label12();
-    SkinLabel *Label13();
-    QLabel *Label2();
-    QLineEdit *Mp3Load();
-    QLineEdit *txtVersionNumber();
-    QLineEdit *Text10();
-    QLineEdit *Text11();
-    LevelMeterBox *picPeakVol();
-    SeekTrack *Picture10();
-    SkinPicture *StatusPlay();
-    SkinPicture *StatusStop();
-    SkinPicture *StereoON();
-    SkinPicture *MonoON();
-    // Volume segments v1 (lowest) to v20.
-    SkinPicture *v(int index);
-    QTimer *Timer1();
-    QTimer *Timer2();
-    QTimer *Timer4();
-    QTimer *Timer5();
-    QTimer *Timer6();
-    QTimer *Timer54();
-    QTimer *Timer55();
-    QMenu *mnuFile();
-    QMenu *mnuTools2();
-    // Pops up one of the player's menus at the mouse; other windows use the same menus.
-    void popup(QMenu *menu);
-    // A control by its name, for the few without an accessor of their own.
+    // A control by its objectName; creates the window when it is not there.
     template <typename T> T *control(const QString &name) { return window()->findChild<T *>(name); }
-
-    // Shared with the volume steps and the level meter.
-    qint32 LevelValue = 0;
-    NOTIFYICONDATA TrayIcon;
+    QMenu *optionsMenu();
+    QMenu *toolsMenu();
+    // Pops up one of the player's menus at the mouse; the strip and the tool windows
+    // open the same menus.
+    void popup(QMenu *menu);
 
     // Calls out of start-up into other parts of the program. An unset call does nothing;
     // a call that returns false is a failure, which resumes start-up at its colour step.
-    std::function<bool()> VersionCheck;
-    std::function<bool()> RegisterMp3Association;
-    std::function<bool()> PrepareLevelMeter;
+    std::function<bool()> checkForUpdate;
+    std::function<bool()> registerMp3Association;
+    std::function<bool()> prepareLevelMeter;
 
-    // Start-up and shutdown.
-    static QString AppPath2();
-    void ExitProgram();
+    // The folder of the running program, with a trailing separator.
+    static QString programFolder();
+    void exitProgram();
 
     // What the preferences change on the player.
     void setClockColor(const QColor &color) override;
@@ -96,62 +65,64 @@ public:
     void stopLevelMeter() override;
     void setMeterStep(const QString &stepText) override;
 
-    // Transport.
-    void ChooseMp3File();
-    void ShowPlayState(SkinPicture *statusPlay, SkinPicture *statusStop);
-    void Play();
-    void Pause();
-    void ResumeFromPausePicture();
-    void Stop();
-    void JumpBack();
-    void JumpForward();
-    void OpenAndPlay();
-    void PlayEnded();
+    // Transport, as the buttons ask for it.
+    void chooseFile();
+    void play();
+    void pause();
+    void resumeFromPause();
+    void stop();
 
-    // Clock and seek bar.
-    void FramePlayed(int frame);
-    void SizeSeekBars();
-    void ThumbStart();
-    // The drag of the thumb; x is the mouse's horizontal position in the track, twips.
-    void Picture11_MouseDown(double x);
-    void Picture11_MouseMove(double x);
-    void Picture11_MouseUp();
+    // The drag of the seek thumb; x is the pointer's place in the track, twips.
+    void thumbPressed(double x);
+    void thumbMoved(double x);
+    void thumbReleased();
 
     // The desktop's ways in (PlayerDesktop.cpp): a file handed over by a second start,
     // dropped on a window or sent by the media controls is taken as the file dialog's
     // choice; the player comes to the front out of the notification area or the strip;
     // a volume level (0 to 100 in steps of 5) is set as a volume step sets it.
-    void TakeFileChoice(const QString &path);
-    void BringToFront();
-    void SetVolumeLevel(int level);
+    void takeFileChoice(const QString &path);
+    void bringToFront();
+    void setVolumeLevel(int level);
 
     // Window modes and the notification area.
-    void MinimizeToTray();
-    void WindowShadeMode();
-    void NormalMode();
-    void MenuMinimize();
-    void TrayMessage(int mouseMessage);
-    void Timer4_Timer();
+    void minimizeToTray();
+    void stripMode();
+    void normalMode();
+    void menuMinimize();
+    void trayClicked();
+    void trayDoubleClicked();
+    void animateTools();
 
     // Title line: marquee and glow steps (PlayerTitle.cpp). The glow's colours come round
     // again after GlowColours steps.
-    void Timer2_Timer();
-    void Timer5_Timer();
+    void scrollTitle();
+    void glowStep();
     static constexpr int GlowColours = 4;
+    // One twip of the seek bar stands for this many frames.
+    static constexpr int SeekFramesPerTwip = 10;
 
-    // Volume: the up and down steps while a volume button is held (PlayerVolume.cpp).
-    void Timer55_Timer();
-    void Timer54_Timer();
-    void ShowVolumeBar(int level);
+    // One repeat of a held volume button (PlayerVolume.cpp).
+    void volumeUpStep();
+    void volumeDownStep();
 
-    // Level meter (PlayerMeter.cpp): one figure of the trace per tick, read now. The found
-    // flag is the enabled state of the hidden field ProgressBar2.
-    void Timer6_Timer();
-    QLineEdit *ProgressBar2();
+    // Level meter (PlayerMeter.cpp): one figure of the trace, read now.
+    void drawMeterFigure();
 
     // The menus open through this; tests replace it to see which menu opened where.
     using MenuPopper = std::function<void(QMenu *menu, QPoint globalPos)>;
     void setMenuPopperForTesting(MenuPopper popper) { m_menuPopper = std::move(popper); }
+
+signals:
+    // The strip follows these: its lights from the play state, its seek track's length
+    // while the player waits to open a file, and its track scaled to the file when the
+    // file opens.
+    void stripLightsDue();
+    void stripLightsStopped();
+    void stripRefreshWanted(bool on);
+    void stripTrackSized(int totalFrames);
+    // The clock's texts, whenever its seconds change.
+    void clockShown(const QString &minutes, const QString &seconds);
 
 protected:
     void createControls(FormWindow *window) override;
@@ -160,7 +131,6 @@ protected:
     void onCloseRequest(bool &cancel) override;
     void onSurfacePress(QMouseEvent *event) override;
     bool keepsOutOfTaskbar() const override { return !m_taskbarEntry; }
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class StepResult { Done, Failed, End };
@@ -173,31 +143,42 @@ private:
     QTimer *timer(const QString &name, int interval);
     void createMenus(FormWindow *window);
     void connectControls();
+    void connectSession();
 
     // Start-up (PlayerStartup.cpp).
     StepResult startupFromColours();
     StepResult singleInstanceStep();
     void addTrayIcon();
 
-    // Window behaviour (PlayerWindow.cpp).
+    // Window behaviour (PlayerModes.cpp).
     void surfacePress(Qt::MouseButton button);
     void pressedLook(SkinPicture *normal, SkinPicture *pressed);
     void restoreLook(SkinPicture *normal, SkinPicture *pressed);
     void stopToolsAnimation();
     void toolsRelease();
 
-    // Transport (PlayerTransport.cpp).
-    bool chooseAndStop();
-    void UnplayableFile(const QString &path);
+    // Transport (PlayerTransport.cpp): what the window shows when the session reports.
+    std::optional<QString> askForFile();
+    void showPlayState();
+    void playRequested();
+    void fileOpened();
+    void fileEnded(bool repeating);
+    void unplayableFile(const QString &path, const QString &reason);
+
+    // Clock and seek bar (PlayerClock.cpp).
+    void showPosition(int frame);
+    void sizeSeekBars();
+    void resetThumb();
+    void setClockText(SkinLabel *field, const QString &text);
 
     // Links to the parts made elsewhere (PlayerLinks.cpp).
-    void ComposeTitle();
-    void ShowStreamKind();
-    void ShowStreamRates();
-    void StartMarquee();
-    void HandPathToTags();
-    void ClearLevelMeter();
-    void showTags();
+    void composeTitle();
+    void showStreamKind();
+    void showStreamRates();
+    void startMarquee();
+    void handPathToProperties();
+    void clearLevelMeter();
+    void showProperties();
     void showEncoder();
     void showDecoder();
     void closeEncoder();
@@ -213,83 +194,79 @@ private:
     // Title display, volume and level meter.
     void connectTitle();
     void connectVolume();
-    void stepVolume(int delta);
+    void showVolumeBar(int level);
+    void showWholeVolumeBar(bool lit);
     void connectLevelMeter();
-    bool prepareLevelMeter();
+    bool findPeakMeter();
     // The figures of the 16 ms periods that ended since the last figure, each read for its
-    // own moment, going back no further than the time Timer6 has been running undrawn.
+    // own moment, going back no further than the time the meter's timer has been running
+    // undrawn.
     void drawDueFigures(std::chrono::milliseconds running);
     void meterFigure(std::chrono::steady_clock::time_point moment);
     // The marquee moved on by as many steps at once.
     void moveMarquee(qint64 steps);
 
-    void setClockText(SkinLabel *field, const QString &text);
-    void Label4_Change();
+    PlaybackSession *m_session;
 
     // Controls; they die with the window.
-    SkinPicture *m_image1 = nullptr;
-    SkinLabel *m_lblShowShade = nullptr;
-    SkinLabel *m_lblPromo = nullptr;
-    SkinPicture *m_min = nullptr, *m_minSel = nullptr;
-    SkinPicture *m_shade = nullptr, *m_shadeSel = nullptr;
-    SkinPicture *m_close1 = nullptr, *m_closeSel = nullptr;
-    SkinPicture *m_rep = nullptr, *m_repsel = nullptr;
-    SkinPicture *m_tags = nullptr, *m_image3 = nullptr, *m_toolsMnu = nullptr;
-    std::array<SkinPicture *, 7> m_tool{};
-    std::array<SkinLabel *, 4> m_lblOFF{};
-    SkinPicture *m_enc = nullptr, *m_dec = nullptr;
-    SkinPicture *m_back = nullptr, *m_rwdSel = nullptr;
-    SkinPicture *m_ffw = nullptr, *m_ffwSel = nullptr;
-    SkinPicture *m_stop1 = nullptr, *m_stopSel = nullptr;
-    SkinPicture *m_pause = nullptr, *m_pauseSel = nullptr;
-    SkinPicture *m_play1 = nullptr, *m_playSel = nullptr;
-    SkinPicture *m_load = nullptr, *m_loadSel = nullptr;
-    SkinPicture *m_volIM = nullptr;
-    SkinLabel *m_label6 = nullptr;
-    SkinPicture *m_volUp = nullptr, *m_volUpSel = nullptr;
-    SkinPicture *m_volDn = nullptr, *m_volDnSel = nullptr;
-    std::array<SkinPicture *, 20> m_v{};
-    SkinPicture *m_statusPlay = nullptr, *m_statusStop = nullptr;
-    SkinPicture *m_stereoON = nullptr, *m_monoON = nullptr;
-    SkinLabel *m_label1 = nullptr, *m_label3 = nullptr, *m_label4 = nullptr;
-    SkinLabel *m_label5 = nullptr;
-    QLabel *m_label2 = nullptr;
-    LevelMeterBox *m_picPeakVol = nullptr;
-    SkinPicture *m_khzIMG = nullptr, *m_kbpsIMG = nullptr;
-    SkinLabel *m_label12 = nullptr, *m_label13 = nullptr;
-    SeekTrack *m_picture10 = nullptr;
-    QLineEdit *m_mp3Load = nullptr, *m_txtVersionNumber = nullptr;
-    QLineEdit *m_text10 = nullptr, *m_text11 = nullptr;
-    QLineEdit *m_progressBar2 = nullptr;
-    QTimer *m_timer1 = nullptr, *m_timer2 = nullptr, *m_timer4 = nullptr, *m_timer5 = nullptr,
-           *m_timer6 = nullptr, *m_timer54 = nullptr, *m_timer55 = nullptr;
-    QMenu *m_mnuFile = nullptr, *m_mnuTools2 = nullptr;
+    SkinPicture *m_background = nullptr;
+    SkinLabel *m_stripModeArea = nullptr;
+    SkinLabel *m_promoArea = nullptr;
+    SkinPicture *m_minimize = nullptr, *m_minimizePressed = nullptr;
+    SkinPicture *m_stripModeButton = nullptr, *m_stripModePressed = nullptr;
+    SkinPicture *m_close = nullptr, *m_closePressed = nullptr;
+    SkinPicture *m_repeatOff = nullptr, *m_repeatOn = nullptr;
+    SkinPicture *m_propertiesButton = nullptr, *m_preferencesButton = nullptr;
+    SkinPicture *m_toolsButton = nullptr;
+    // The tools ring's animation frames; the first is the resting picture.
+    std::array<SkinPicture *, 7> m_toolsFrames{};
+    // Areas around the tools ring where the pointer stops its animation.
+    std::array<SkinLabel *, 4> m_toolsRingEdges{};
+    SkinPicture *m_encoderButton = nullptr, *m_decoderButton = nullptr;
+    SkinPicture *m_jumpBack = nullptr, *m_jumpBackPressed = nullptr;
+    SkinPicture *m_jumpForward = nullptr, *m_jumpForwardPressed = nullptr;
+    SkinPicture *m_stop = nullptr, *m_stopPressed = nullptr;
+    SkinPicture *m_pause = nullptr, *m_pausePressed = nullptr;
+    SkinPicture *m_play = nullptr, *m_playPressed = nullptr;
+    SkinPicture *m_load = nullptr, *m_loadPressed = nullptr;
+    SkinPicture *m_volumePanel = nullptr;
+    SkinLabel *m_volumeBackdrop = nullptr;
+    SkinPicture *m_volumeUp = nullptr, *m_volumeUpPressed = nullptr;
+    SkinPicture *m_volumeDown = nullptr, *m_volumeDownPressed = nullptr;
+    // The volume bar's segments, lowest first; each stands for VolumeStep percent.
+    std::array<SkinPicture *, 20> m_volumeSegments{};
+    SkinPicture *m_lightPlaying = nullptr, *m_lightStopped = nullptr;
+    SkinPicture *m_stereo = nullptr, *m_mono = nullptr;
+    SkinLabel *m_clockColon = nullptr, *m_clockMinutes = nullptr, *m_clockSeconds = nullptr;
+    SkinLabel *m_titleMarquee = nullptr;
+    LevelMeterBox *m_levelMeter = nullptr;
+    SkinPicture *m_khzSign = nullptr, *m_kbpsSign = nullptr;
+    SkinLabel *m_sampleRate = nullptr, *m_bitRate = nullptr;
+    SeekTrack *m_seekBar = nullptr;
+    QTimer *m_marqueeTimer = nullptr, *m_toolsAnimationTimer = nullptr, *m_glowTimer = nullptr,
+           *m_levelMeterTimer = nullptr, *m_volumeDownRepeat = nullptr,
+           *m_volumeUpRepeat = nullptr;
+    QMenu *m_optionsMenu = nullptr, *m_toolsMenu = nullptr;
 
     // Fields that outlive the controls.
-    CommonDialog m_commonDialog1;
-    QString TitleText;
-    QString MarqueeText;
-    // The file that Play opened and started itself, until the step that Play armed runs.
-    QString m_startedByPlay;
-    // One twip of the thumb's track stands for 10 frames.
-    ThumbDrag m_thumbDrag{10};
-    HMIXER MixerHandle = 0;
+    CommonDialog m_fileDialog;
+    QString m_titleText;
+    QString m_marqueeText;
+    ThumbDrag m_thumbDrag{SeekFramesPerTwip};
     SingleInstance *m_instance = nullptr;
     // Without a notification area the player keeps a taskbar entry and minimises there,
     // so that it can always be brought back. Decided when the window is made.
     bool m_taskbarEntry = false;
     MenuPopper m_menuPopper;
+    TrayIcon m_trayIcon;
 
-    // The level meter's link to the mixer, set up once by start-up and kept for the run;
-    // PeakDetails reads into m_peakValue.
-    MIXERCONTROL PeakControl;
-    MIXERCONTROLDETAILS PeakDetails;
-    std::int32_t m_peakValue = 0;
+    // The level meter's reading of the mixer, set up once by start-up and kept for the run.
+    PeakMeter m_peakMeter;
     // Where the next figure of the trace ends, twips; the end height of the last one.
-    qint32 TraceX = 0;
+    qint32 m_traceX = 0;
+    float m_traceLastY = 0;
     // How far each figure moves the trace, as the preferences last said; none holds it.
     std::optional<double> m_meterStep;
-    float TraceLastY = 0;
     // When the 16 ms period of the next figure ends.
     std::chrono::steady_clock::time_point m_nextFigureAt;
 

@@ -1,8 +1,7 @@
 #include "strip/StripWindow.h"
 
 #include "app/Jorvane.h"
-#include "player/PlayerWindow.h"
-#include "engine/AbstractMp3Play.h"
+#include "app/PlaybackSession.h"
 #include "platform/FileDrop.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
@@ -16,8 +15,8 @@
 #include <cmath>
 
 namespace {
-// The clock of the strip: MS Sans Serif 8.25 bold on a 96 dpi screen, light blue whatever
-// the clock colour preference says.
+// The clock of the strip: 8.25 point bold on a 96 dpi screen, light blue whatever the
+// clock colour preference says.
 SkinLabel *clockLabel(const QString &name, const QString &text, QWidget *parent) {
     auto *label = new SkinLabel(text, parent);
     label->setObjectName(name);
@@ -32,14 +31,6 @@ SkinLabel *clockLabel(const QString &name, const QString &text, QWidget *parent)
     return label;
 }
 
-PlayerWindow *player() {
-    return jorvane().player();
-}
-
-AbstractMp3Play *engine() {
-    return jorvane().engine();
-}
-
 void pressedLook(SkinPicture *normal, SkinPicture *pressed) {
     normal->setShown(false);
     pressed->setShown(true);
@@ -49,12 +40,24 @@ void restoreLook(SkinPicture *normal, SkinPicture *pressed) {
     pressed->setShown(false);
     normal->setShown(true);
 }
+
+// The thumb's left edge at the first frame, twips.
+constexpr int ThumbStartTwips = 10;
+// The track the player sizes for a file: one twip for this many frames, and room past the
+// last frame's place for the thumb.
+constexpr int TrackFramesPerTwip = 25;
+constexpr int TrackEndTwips = 45;
+// Room past the last frame's place while the refresher sizes the track.
+constexpr int RefreshEndTwips = 100;
 } // namespace
 
-StripWindow::StripWindow(QObject *parent) : Form(parent) {}
+StripWindow::StripWindow(PlaybackSession *session, QObject *parent)
+    : Form(parent), m_session(session) {
+    connect(session, &PlaybackSession::positionChanged, this, &StripWindow::showPosition);
+}
 
 SkinPicture *StripWindow::picture(const QString &name, const QString &skin, int left, int top,
-                               int width, int height, const QString &tip) {
+                                  int width, int height, const QString &tip) {
     auto *picture = new SkinPicture(skin, window());
     picture->setObjectName(name);
     picture->setGeometry(twipsRect(left, top, width, height));
@@ -63,7 +66,7 @@ SkinPicture *StripWindow::picture(const QString &name, const QString &skin, int 
 }
 
 // Controls are made bottom first: the face lies under everything, the seek track over
-// everything, and each pressed picture under its normal one.
+// everything, and each pressed picture under its normal one. Places and sizes are twips.
 void StripWindow::createControls(FormWindow *window) {
     window->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     window->setWindowTitle(Jorvane::title());
@@ -72,129 +75,198 @@ void StripWindow::createControls(FormWindow *window) {
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     window->setPalette(palette);
-    AcceptFileDrops(window, {QStringLiteral("mp3")},
-                    [](const QString &path) { jorvane().player()->TakeFileChoice(path); });
+    AcceptFileDrops(window, {QStringLiteral("mp3")}, [this](const QString &path) {
+        if (m_links.takeFileChoice)
+            m_links.takeFileChoice(path);
+    });
 
-    m_shadeFace = picture(QStringLiteral("ShadeFace"), QStringLiteral("ShadeFace"), -40, 0, 4935,
-                          285, QStringLiteral("Doube-Click for Normal Mode"));
-    const QString statusTip = QStringLiteral("Mp3 Status Indicator");
-    m_statusStop = picture(QStringLiteral("StatusStop"), QStringLiteral("StatusStop"), 1080, 110,
-                           195, 90, statusTip);
-    m_statusPlay = picture(QStringLiteral("StatusPlay"), QStringLiteral("StatusPlay"), 1080, 110,
-                           195, 90, statusTip);
-    m_statusPlay->setShown(false);
+    m_background = picture(QStringLiteral("background"), QStringLiteral("strip-background"), -40,
+                           0, 4935, 285, QStringLiteral("Doube-Click for Normal Mode"));
+    const QString lightTip = QStringLiteral("Mp3 Status Indicator");
+    m_lightStopped = picture(QStringLiteral("light-stopped"), QStringLiteral("light-stopped"), 1080,
+                             110, 195, 90, lightTip);
+    m_lightPlaying = picture(QStringLiteral("light-playing"), QStringLiteral("light-playing"), 1080,
+                             110, 195, 90, lightTip);
+    m_lightPlaying->setShown(false);
 
-    m_label3 = clockLabel(QStringLiteral("Label3"), QStringLiteral("00"), window);
-    m_label3->setGeometry(twipsRect(1360, 45, 225, 195));
-    m_label1 = clockLabel(QStringLiteral("Label1"), QStringLiteral(":"), window);
-    m_label1->move(twipsToPixels(1600), twipsToPixels(30));
-    m_label1->adjustSize();
-    m_label4 = clockLabel(QStringLiteral("Label4"), QStringLiteral("00"), window);
-    m_label4->setGeometry(twipsRect(1680, 45, 225, 195));
+    m_clockMinutes = clockLabel(QStringLiteral("clockMinutes"), QStringLiteral("00"), window);
+    m_clockMinutes->setGeometry(twipsRect(1360, 45, 225, 195));
+    m_clockColon = clockLabel(QStringLiteral("clockColon"), QStringLiteral(":"), window);
+    m_clockColon->move(twipsToPixels(1600), twipsToPixels(30));
+    m_clockColon->adjustSize();
+    m_clockSeconds = clockLabel(QStringLiteral("clockSeconds"), QStringLiteral("00"), window);
+    m_clockSeconds->setGeometry(twipsRect(1680, 45, 225, 195));
 
-    m_backBut = picture(QStringLiteral("BackBut"), QStringLiteral("BackBut"), 2040, 30, 180, 165,
-                        QStringLiteral("Back Track"));
-    m_fwdBut = picture(QStringLiteral("FwdBut"), QStringLiteral("FwdBut"), 2280, 30, 180, 165,
-                       QStringLiteral("Forward Track"));
-    m_stopBut = picture(QStringLiteral("StopBut"), QStringLiteral("StopBut"), 2520, 30, 180, 165,
-                        QStringLiteral("Stop!"));
-    m_playBut = picture(QStringLiteral("PlayBut"), QStringLiteral("PlayBut"), 2760, 15, 195, 180,
-                        QStringLiteral("Play"));
-    m_pauseBUT = picture(QStringLiteral("PauseBUT"), QStringLiteral("PauseBUT"), 3000, 45, 180, 165,
-                         QStringLiteral("Pause"));
-    m_loadBut = picture(QStringLiteral("LoadBut"), QStringLiteral("LoadBut"), 3240, 0, 255, 195,
-                        QStringLiteral("Load File"));
+    m_jumpBackButton = picture(QStringLiteral("jump-back"), QStringLiteral("strip-jump-back"), 2040,
+                               30, 180, 165, QStringLiteral("Back Track"));
+    m_jumpForwardButton = picture(QStringLiteral("jump-forward"),
+                                  QStringLiteral("strip-jump-forward"), 2280, 30, 180, 165,
+                                  QStringLiteral("Forward Track"));
+    m_stopButton = picture(QStringLiteral("stop"), QStringLiteral("strip-stop"), 2520, 30, 180, 165,
+                           QStringLiteral("Stop!"));
+    m_playButton = picture(QStringLiteral("play"), QStringLiteral("strip-play"), 2760, 15, 195, 180,
+                           QStringLiteral("Play"));
+    m_pauseButton = picture(QStringLiteral("pause"), QStringLiteral("strip-pause"), 3000, 45, 180,
+                            165, QStringLiteral("Pause"));
+    m_loadButton = picture(QStringLiteral("load"), QStringLiteral("strip-load"), 3240, 0, 255, 195,
+                           QStringLiteral("Load File"));
 
-    const QString shadeTip = QStringLiteral("Go to Window Shade Mode");
-    m_shadeSel = picture(QStringLiteral("ShadeSel"), QStringLiteral("shd_ShadeSel"), 4440, 30, 195,
-                         180, shadeTip);
-    m_shade =
-        picture(QStringLiteral("Shade"), QStringLiteral("shd_Shade"), 4440, 30, 195, 180, shadeTip);
+    const QString normalTip = QStringLiteral("Go to Window Shade Mode");
+    m_normalModePressed = picture(QStringLiteral("normal-mode-pressed"),
+                                  QStringLiteral("strip-normal-mode-pressed"), 4440, 30, 195, 180,
+                                  normalTip);
+    m_normalMode = picture(QStringLiteral("normal-mode"), QStringLiteral("strip-normal-mode"), 4440,
+                           30, 195, 180, normalTip);
     const QString closeTip = QStringLiteral("Exit Jorvane");
-    m_closeSel = picture(QStringLiteral("CloseSel"), QStringLiteral("shd_CloseSel"), 4650, 30, 195,
-                         180, closeTip);
-    m_close1 = picture(QStringLiteral("Close1"), QStringLiteral("shd_Close1"), 4650, 30, 195, 180,
-                       closeTip);
-    m_shadeSel->setShown(false);
-    m_closeSel->setShown(false);
+    m_closePressed = picture(QStringLiteral("close-pressed"), QStringLiteral("strip-close-pressed"),
+                             4650, 30, 195, 180, closeTip);
+    m_close = picture(QStringLiteral("close"), QStringLiteral("strip-close"), 4650, 30, 195, 180,
+                      closeTip);
+    m_normalModePressed->setShown(false);
+    m_closePressed->setShown(false);
 
-    m_picture10 = new SeekTrack(QStringLiteral("ShadePicture11"), window);
-    m_picture10->setObjectName(QStringLiteral("Picture10"));
-    m_picture10->setToolTip(QStringLiteral("Seekbar Control"));
-    m_picture10->setTwipsGeometry(3500, 50, 765, 135);
-    QPalette track = m_picture10->palette();
+    m_seekBar = new SeekTrack(QStringLiteral("strip-seek-thumb"), window);
+    m_seekBar->setObjectName(QStringLiteral("seekBar"));
+    m_seekBar->setToolTip(QStringLiteral("Seekbar Control"));
+    m_seekBar->setTwipsGeometry(3500, 50, 765, 135);
+    QPalette track = m_seekBar->palette();
     track.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
-    m_picture10->setPalette(track);
-    m_picture10->setLineStyle(QColor(255, 0, 0), 1, Qt::DotLine);
-    m_picture10->setLine1Y(60);
-    m_picture10->setLine1X2(720);
-    m_picture10->Picture11()->setObjectName(QStringLiteral("Picture11"));
-    m_picture10->Picture11()->setToolTip(QStringLiteral("Seek Bar Control"));
-    m_picture10->setThumbSize(45, 105);
-    m_picture10->setThumbTop(10);
+    m_seekBar->setPalette(track);
+    m_seekBar->setLineStyle(QColor(255, 0, 0), 1, Qt::DotLine);
+    m_seekBar->setLineY(60);
+    m_seekBar->setLineEnd(720);
+    m_seekBar->thumb()->setObjectName(QStringLiteral("seekThumb"));
+    m_seekBar->thumb()->setToolTip(QStringLiteral("Seek Bar Control"));
+    m_seekBar->setThumbSize(45, 105);
+    m_seekBar->setThumbTop(10);
 
-    m_timer1 = new QTimer(window);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(100);
+    m_refreshTimer = new QTimer(window);
+    m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+    m_refreshTimer->setInterval(100);
 
     connectControls();
 }
 
 void StripWindow::connectControls() {
-    for (SkinPicture *surface : {m_shadeFace, m_statusPlay, m_statusStop})
+    for (SkinPicture *surface : {m_background, m_lightPlaying, m_lightStopped})
         connect(surface, &SkinPicture::mousePressed, this,
                 [this](Qt::MouseButton button) { surfacePress(button); });
-    for (SkinLabel *surface : {m_label1, m_label3, m_label4})
+    for (SkinLabel *surface : {m_clockColon, m_clockMinutes, m_clockSeconds})
         connect(surface, &SkinLabel::mousePressed, this,
                 [this](Qt::MouseButton button) { surfacePress(button); });
-    connect(m_shadeFace, &SkinPicture::doubleClicked, this, &StripWindow::BackToPlayer);
+    connect(m_background, &SkinPicture::doubleClicked, this, &StripWindow::backToPlayer);
 
-    connect(m_stopBut, &SkinPicture::clicked, this, &StripWindow::StopBut_Click);
-    connect(m_pauseBUT, &SkinPicture::clicked, this, &StripWindow::PauseBUT_Click);
-    connect(m_playBut, &SkinPicture::clicked, this, &StripWindow::PlayBut_Click);
-    connect(m_loadBut, &SkinPicture::clicked, this, &StripWindow::LoadBut_Click);
-    connect(m_backBut, &SkinPicture::mousePressed, this, &StripWindow::BackBut_MouseDown);
-    connect(m_fwdBut, &SkinPicture::mousePressed, this, &StripWindow::FwdBut_MouseDown);
-
-    connect(m_shade, &SkinPicture::mousePressed, this,
-            [this] { pressedLook(m_shade, m_shadeSel); });
-    connect(m_shade, &SkinPicture::mouseReleased, this, [this] {
-        restoreLook(m_shade, m_shadeSel);
-        BackToPlayer();
+    connect(m_stopButton, &SkinPicture::clicked, this, &StripWindow::stop);
+    connect(m_pauseButton, &SkinPicture::clicked, this, &StripWindow::pause);
+    connect(m_playButton, &SkinPicture::clicked, this, [this] {
+        if (m_links.play)
+            m_links.play();
     });
-    connect(m_close1, &SkinPicture::mousePressed, this,
-            [this] { pressedLook(m_close1, m_closeSel); });
-    connect(m_close1, &SkinPicture::mouseReleased, this, [this] {
-        restoreLook(m_close1, m_closeSel);
-        player()->ExitProgram();
+    connect(m_loadButton, &SkinPicture::clicked, this, [this] {
+        if (m_links.chooseFile)
+            m_links.chooseFile();
+    });
+    connect(m_jumpBackButton, &SkinPicture::mousePressed, this, &StripWindow::jumpBack);
+    connect(m_jumpForwardButton, &SkinPicture::mousePressed, this, &StripWindow::jumpForward);
+
+    connect(m_normalMode, &SkinPicture::mousePressed, this,
+            [this] { pressedLook(m_normalMode, m_normalModePressed); });
+    connect(m_normalMode, &SkinPicture::mouseReleased, this, [this] {
+        restoreLook(m_normalMode, m_normalModePressed);
+        backToPlayer();
+    });
+    connect(m_close, &SkinPicture::mousePressed, this,
+            [this] { pressedLook(m_close, m_closePressed); });
+    connect(m_close, &SkinPicture::mouseReleased, this, [this] {
+        restoreLook(m_close, m_closePressed);
+        if (m_links.exitProgram)
+            m_links.exitProgram();
     });
 
-    connect(m_picture10, &SeekTrack::thumbPressed, this, &StripWindow::Picture11_MouseDown);
-    connect(m_picture10, &SeekTrack::thumbMoved, this, &StripWindow::Picture11_MouseMove);
-    connect(m_picture10, &SeekTrack::thumbReleased, this, &StripWindow::Picture11_MouseUp);
+    connect(m_seekBar, &SeekTrack::thumbPressed, this, &StripWindow::thumbPressed);
+    connect(m_seekBar, &SeekTrack::thumbMoved, this, &StripWindow::thumbMoved);
+    connect(m_seekBar, &SeekTrack::thumbReleased, this, &StripWindow::thumbReleased);
 
-    connect(m_timer1, &QTimer::timeout, this, &StripWindow::Timer1_Timer);
+    connect(m_refreshTimer, &QTimer::timeout, this, &StripWindow::refresh);
 }
 
 void StripWindow::forgetControls() {
-    m_shadeFace = m_statusPlay = m_statusStop = nullptr;
-    m_label1 = m_label3 = m_label4 = nullptr;
-    m_backBut = m_fwdBut = m_stopBut = m_playBut = m_pauseBUT = m_loadBut = nullptr;
-    m_shade = m_shadeSel = m_close1 = m_closeSel = nullptr;
-    m_picture10 = nullptr;
-    m_timer1 = nullptr;
+    m_background = m_lightPlaying = m_lightStopped = nullptr;
+    m_clockColon = m_clockMinutes = m_clockSeconds = nullptr;
+    m_jumpBackButton = m_jumpForwardButton = m_stopButton = nullptr;
+    m_playButton = m_pauseButton = m_loadButton = nullptr;
+    m_normalMode = m_normalModePressed = m_close = m_closePressed = nullptr;
+    m_seekBar = nullptr;
+    m_refreshTimer = nullptr;
 }
 
 // The strip appears above the player, where the player stood when the strip was made.
 void StripWindow::onLoad() {
-    const QPoint at = player()->window()->pos();
+    const QPoint at = m_links.playerPosition ? m_links.playerPosition() : QPoint();
     window()->move(at.x() + twipsToPixels(500), at.y() - twipsToPixels(285));
     MakeTopmost(window());
     showPlayState();
 }
 
+// The lights show playing, or stopped for a paused or stopped engine; any other state
+// leaves them as they are.
 void StripWindow::showPlayState() {
-    player()->ShowPlayState(StatusPlay(), StatusStop());
+    window();
+    switch (m_session->state()) {
+    case PlayState::Paused:
+    case PlayState::Stopped:
+        m_lightPlaying->setShown(false);
+        m_lightStopped->setShown(true);
+        break;
+    case PlayState::Playing:
+        m_lightPlaying->setShown(true);
+        m_lightStopped->setShown(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void StripWindow::showStopped() {
+    window();
+    m_lightPlaying->setShown(false);
+    m_lightStopped->setShown(true);
+}
+
+void StripWindow::setRefreshing(bool on) {
+    window();
+    if (!on)
+        m_refreshTimer->stop();
+    else if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
+}
+
+bool StripWindow::isRefreshing() {
+    window();
+    return m_refreshTimer->isActive();
+}
+
+// The strip's track is scaled to the file: one twip for TrackFramesPerTwip frames, with
+// room for the thumb at the end.
+void StripWindow::sizeTrack(int totalFrames) {
+    window();
+    const double width = totalFrames / TrackFramesPerTwip + TrackEndTwips;
+    m_seekBar->setWidthTwips(width);
+    m_seekBar->setLineEnd(width);
+}
+
+// The strip's clock follows the player's; it takes the minutes as they stand when the
+// seconds change.
+void StripWindow::showClock(const QString &minutes, const QString &seconds) {
+    window();
+    m_clockSeconds->setText(seconds);
+    m_clockMinutes->setText(minutes);
+}
+
+void StripWindow::showPosition(int frame) {
+    window();
+    if (!m_thumbDrag.dragging())
+        m_seekBar->setThumbLeft(frame / SeekFramesPerTwip + ThumbStartTwips);
 }
 
 void StripWindow::surfacePress(Qt::MouseButton button) {
@@ -202,7 +274,9 @@ void StripWindow::surfacePress(Qt::MouseButton button) {
         DragWindow(window());
         return;
     }
-    QMenu *menu = player()->mnuFile();
+    QMenu *menu = m_links.optionsMenu ? m_links.optionsMenu() : nullptr;
+    if (!menu)
+        return;
     const QPoint at = QCursor::pos();
     if (m_menuPopper)
         m_menuPopper(menu, at);
@@ -212,82 +286,51 @@ void StripWindow::surfacePress(Qt::MouseButton button) {
 
 // Unlike the player's stop, the pending open-and-play step, the refresher, the level meter,
 // the title and the player's lights are left as they are.
-void StripWindow::StopBut_Click() {
-    engine()->Stop();
+void StripWindow::stop() {
+    m_session->stopSound();
     showPlayState();
 }
 
 // Unlike the player's pause, the refresher and the player's pictures are left alone.
-void StripWindow::PauseBUT_Click() {
-    engine()->Pause();
+void StripWindow::pause() {
+    m_session->pause();
     showPlayState();
 }
 
-void StripWindow::PlayBut_Click() {
-    player()->Play();
+// The strip's jumps are the player's: from the last frame heard, on the press.
+void StripWindow::jumpBack() {
+    m_session->jumpBack();
 }
 
-void StripWindow::LoadBut_Click() {
-    player()->ChooseMp3File();
+void StripWindow::jumpForward() {
+    m_session->jumpForward();
 }
 
-// The strip's jumps are the player's: from the last frame played, on the press.
-void StripWindow::BackBut_MouseDown() {
-    player()->JumpBack();
-}
-
-void StripWindow::FwdBut_MouseDown() {
-    player()->JumpForward();
-}
-
-void StripWindow::BackToPlayer() {
+void StripWindow::backToPlayer() {
     Hide();
-    player()->Show();
-    player()->window()->setWindowState(Qt::WindowNoState);
+    if (m_links.showPlayer)
+        m_links.showPlayer();
 }
 
-// Until the open-and-play step sizes the track for the file, it follows the engine's
-// length at its own scale.
-void StripWindow::Timer1_Timer() {
-    const int length = engine()->TotalFrames() / 30 + 100;
-    Picture10()->setWidthTwips(length);
-    m_picture10->setLine1X2(length);
+void StripWindow::refresh() {
+    window();
+    const double length = m_session->engine()->TotalFrames() / SeekFramesPerTwip + RefreshEndTwips;
+    m_seekBar->setWidthTwips(length);
+    m_seekBar->setLineEnd(length);
     showPlayState();
 }
 
-void StripWindow::Picture11_MouseDown(double x) {
-    m_thumbDrag.press(x, Picture10());
+void StripWindow::thumbPressed(double x) {
+    window();
+    m_thumbDrag.press(x, m_seekBar);
 }
 
-void StripWindow::Picture11_MouseMove(double x) {
-    m_thumbDrag.move(x, Picture10(), engine()->TotalFrames());
+void StripWindow::thumbMoved(double x) {
+    window();
+    m_thumbDrag.move(x, m_seekBar, m_session->engine()->TotalFrames());
 }
 
-void StripWindow::Picture11_MouseUp() {
-    engine()->Seek(m_thumbDrag.release(Picture10()));
-}
-
-SkinPicture *StripWindow::StatusPlay() {
+void StripWindow::thumbReleased() {
     window();
-    return m_statusPlay;
-}
-SkinPicture *StripWindow::StatusStop() {
-    window();
-    return m_statusStop;
-}
-SkinLabel *StripWindow::Label3() {
-    window();
-    return m_label3;
-}
-SkinLabel *StripWindow::Label4() {
-    window();
-    return m_label4;
-}
-SeekTrack *StripWindow::Picture10() {
-    window();
-    return m_picture10;
-}
-QTimer *StripWindow::Timer1() {
-    window();
-    return m_timer1;
+    m_session->seek(m_thumbDrag.release(m_seekBar));
 }

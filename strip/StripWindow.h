@@ -6,47 +6,65 @@
 #include <QPoint>
 #include <functional>
 
+class PlaybackSession;
 class QMenu;
 class QTimer;
 class SeekTrack;
 class SkinLabel;
 class SkinPicture;
 
-// The window-shade strip: a one-line, always-on-top stand-in for the player window. It has
-// no playback of its own: its buttons drive the player's engine and the player's transport
-// operations, and the player writes its clock, seek thumb, track length and lights into it
-// and switches its refresher timer. Created hidden at its first use and kept until the
-// program ends. User-interface thread only.
+// The strip: a one-line, always-on-top stand-in for the player window. It has no playback
+// of its own: its buttons forward to the playback session, its seek thumb follows the
+// session's position, and the player window tells it when its clock, lights, track length
+// and refresher change (see PlayerWindow's strip signals). What it needs of the player
+// (its menu, its place, bringing it back, ending the program) it reaches through the
+// links the application sets. Created hidden at its first use and kept until the program
+// ends. User-interface thread only.
 class StripWindow : public Form {
     Q_OBJECT
 public:
-    explicit StripWindow(QObject *parent = nullptr);
+    // How many frames one twip of the strip's seek track stands for.
+    static constexpr int SeekFramesPerTwip = 30;
 
-    // Controls the player writes.
-    SkinPicture *StatusPlay();
-    SkinPicture *StatusStop();
-    SkinLabel *Label3();
-    SkinLabel *Label4();
-    SeekTrack *Picture10();
-    QTimer *Timer1();
-    // A control by its name, for the few without an accessor of their own.
+    struct PlayerLinks {
+        std::function<QMenu *()> optionsMenu;
+        std::function<QPoint()> playerPosition;
+        std::function<void()> showPlayer;
+        std::function<void()> exitProgram;
+        std::function<void()> play;
+        std::function<void()> chooseFile;
+        std::function<void(const QString &path)> takeFileChoice;
+    };
+
+    explicit StripWindow(PlaybackSession *session, QObject *parent = nullptr);
+    void setPlayerLinks(PlayerLinks links) { m_links = std::move(links); }
+
+    // A control by its objectName; creates the window when it is not there.
     template <typename T> T *control(const QString &name) { return window()->findChild<T *>(name); }
 
-    // The buttons.
-    void StopBut_Click();
-    void PauseBUT_Click();
-    void PlayBut_Click();
-    void LoadBut_Click();
-    void BackBut_MouseDown();
-    void FwdBut_MouseDown();
-    // Hides the strip and brings the player back in its normal state.
-    void BackToPlayer();
-    void Timer1_Timer();
+    // What the player tells the strip.
+    void showPlayState();
+    void showStopped();
+    void setRefreshing(bool on);
+    bool isRefreshing();
+    void sizeTrack(int totalFrames);
+    void showClock(const QString &minutes, const QString &seconds);
 
-    // The drag of the thumb; x is the mouse's horizontal position in the track, twips.
-    void Picture11_MouseDown(double x);
-    void Picture11_MouseMove(double x);
-    void Picture11_MouseUp();
+    // The buttons.
+    void stop();
+    void pause();
+    void jumpBack();
+    void jumpForward();
+    // Hides the strip and brings the player back in its normal state.
+    void backToPlayer();
+    // The refresher's tick: until the player sizes the track for the file, the track
+    // follows the engine's length at its own scale.
+    void refresh();
+
+    // The drag of the thumb; x is the pointer's place in the track, twips.
+    void thumbPressed(double x);
+    void thumbMoved(double x);
+    void thumbReleased();
     bool thumbDragging() const { return m_thumbDrag.dragging(); }
 
     // The player's menu opens through this; tests replace it to see which menu opened where.
@@ -63,23 +81,26 @@ private:
                          int height, const QString &tip);
     void connectControls();
     void surfacePress(Qt::MouseButton button);
-    void showPlayState();
+    void showPosition(int frame);
 
-    SkinPicture *m_shadeFace = nullptr;
-    SkinPicture *m_statusPlay = nullptr;
-    SkinPicture *m_statusStop = nullptr;
-    SkinLabel *m_label1 = nullptr;
-    SkinLabel *m_label3 = nullptr;
-    SkinLabel *m_label4 = nullptr;
-    SkinPicture *m_backBut = nullptr, *m_fwdBut = nullptr, *m_stopBut = nullptr;
-    SkinPicture *m_playBut = nullptr, *m_pauseBUT = nullptr, *m_loadBut = nullptr;
-    SkinPicture *m_shade = nullptr, *m_shadeSel = nullptr;
-    SkinPicture *m_close1 = nullptr, *m_closeSel = nullptr;
-    SeekTrack *m_picture10 = nullptr;
-    QTimer *m_timer1 = nullptr;
+    PlaybackSession *m_session;
+    PlayerLinks m_links;
 
-    // Drag state of the thumb, twips; it outlives the controls.
-    // One twip of the thumb's track stands for 30 frames.
-    ThumbDrag m_thumbDrag{30};
+    SkinPicture *m_background = nullptr;
+    SkinPicture *m_lightPlaying = nullptr;
+    SkinPicture *m_lightStopped = nullptr;
+    SkinLabel *m_clockColon = nullptr;
+    SkinLabel *m_clockMinutes = nullptr;
+    SkinLabel *m_clockSeconds = nullptr;
+    SkinPicture *m_jumpBackButton = nullptr, *m_jumpForwardButton = nullptr;
+    SkinPicture *m_stopButton = nullptr, *m_playButton = nullptr;
+    SkinPicture *m_pauseButton = nullptr, *m_loadButton = nullptr;
+    SkinPicture *m_normalMode = nullptr, *m_normalModePressed = nullptr;
+    SkinPicture *m_close = nullptr, *m_closePressed = nullptr;
+    SeekTrack *m_seekBar = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+
+    // Drag state of the thumb; it outlives the controls.
+    ThumbDrag m_thumbDrag{SeekFramesPerTwip};
     MenuPopper m_menuPopper;
 };

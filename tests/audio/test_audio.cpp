@@ -2,7 +2,7 @@
 #include "app/Jorvane.h"
 #include "player/LevelMeterBox.h"
 #include "player/PlayerWindow.h"
-#include "audio/MixerLookup.h"
+#include "platform/MixerLookup.h"
 #include "engine/PeakTap.h"
 #include "platform/Mixer.h"
 #include "platform/SeekTrack.h"
@@ -47,22 +47,22 @@ class TestAudio : public QObject, ProgramFixture {
 
     void setBar(int lit) {
         for (int i = 1; i <= 20; ++i)
-            player()->v(i)->setShown(i <= lit);
+            volumeSegment(i)->setShown(i <= lit);
     }
 
     // The number of segments lit from v1 up, or -1 when the lit ones do not start at v1.
     int bar() {
         int lit = 0;
-        while (lit < 20 && player()->v(lit + 1)->isShown())
+        while (lit < 20 && volumeSegment(lit + 1)->isShown())
             ++lit;
         for (int i = lit + 1; i <= 20; ++i) {
-            if (player()->v(i)->isShown())
+            if (volumeSegment(i)->isShown())
                 return -1;
         }
         return lit;
     }
 
-    QImage meterPicture() { return player()->picPeakVol()->grab().toImage(); }
+    QImage meterPicture() { return playerControl<LevelMeterBox>("levelMeter")->grab().toImage(); }
 
     int pixelsOf(const QImage &image, const QColor &color) {
         int count = 0;
@@ -107,7 +107,9 @@ private slots:
 
     void volumeStep_data() {
         QTest::addColumn<int>("delta");
-        QTest::addColumn<QString>("text10");
+        // The level read back after the last change; -1 when start-up ended before the
+        // volume was first set.
+        QTest::addColumn<int>("lastReadBack");
         QTest::addColumn<short>("engineLevel");
         QTest::addColumn<bool>("keep");
         QTest::addColumn<int>("barBefore");
@@ -116,45 +118,45 @@ private slots:
         QTest::addColumn<int>("barAfter");
         QTest::addColumn<int>("levelValue");
 
-        // LevelValue is 7 before each step: 7 after it means the step left it alone.
-        QTest::newRow("up from 15") << 5 << "15" << short(15) << false << 3 << "SetVolume(20,20)"
+        // The level is 7 before each step: 7 after it means the step left it alone.
+        QTest::newRow("up from 15") << 5 << 15 << short(15) << false << 3 << "SetVolume(20,20)"
                                     << "20" << 4 << 20;
-        QTest::newRow("down from 25") << -5 << "25" << short(25) << false << 5 << "SetVolume(20,20)"
+        QTest::newRow("down from 25") << -5 << 25 << short(25) << false << 5 << "SetVolume(20,20)"
                                       << "20" << 4 << 20;
         QTest::newRow("up from 95 is an ordinary step")
-            << 5 << "95" << short(95) << false << 19 << "SetVolume(100,100)"
+            << 5 << 95 << short(95) << false << 19 << "SetVolume(100,100)"
             << "100" << 20 << 100;
         QTest::newRow("down from 5 is an ordinary step")
-            << -5 << "5" << short(5) << false << 1 << "SetVolume(0,0)"
+            << -5 << 5 << short(5) << false << 1 << "SetVolume(0,0)"
             << "0" << 0 << 0;
         QTest::newRow("up at 100")
-            << 5 << "100" << short(100) << false << 20 << "SetVolume(100,100)"
+            << 5 << 100 << short(100) << false << 20 << "SetVolume(100,100)"
             << "100" << 20 << 7;
-        QTest::newRow("down at 0") << -5 << "0" << short(0) << false << 0 << "SetVolume(0,0)"
+        QTest::newRow("down at 0") << -5 << 0 << short(0) << false << 0 << "SetVolume(0,0)"
                                    << "0" << 0 << 7;
         QTest::newRow("up above 95 lights the whole bar")
-            << 5 << "96" << short(96) << false << 3 << "SetVolume(100,100)"
+            << 5 << 96 << short(96) << false << 3 << "SetVolume(100,100)"
             << "100" << 20 << 7;
         QTest::newRow("down below 5 hides the whole bar")
-            << -5 << "4" << short(4) << false << 3 << "SetVolume(0,0)"
+            << -5 << 4 << short(4) << false << 3 << "SetVolume(0,0)"
             << "0" << 0 << 7;
-        QTest::newRow("boundary by Text10, level by the engine")
-            << 5 << "60" << short(100) << false << 12 << "SetVolume(105,105)"
+        QTest::newRow("boundary by the last read-back, level by the engine")
+            << 5 << 60 << short(100) << false << 12 << "SetVolume(105,105)"
             << "100" << 20 << 100;
         QTest::newRow("read-back no multiple of 5 leaves the bar")
-            << 5 << "37" << short(37) << false << 7 << "SetVolume(42,42)"
+            << 5 << 37 << short(37) << false << 7 << "SetVolume(42,42)"
             << "42" << 7 << 42;
         QTest::newRow("a refused level shows as the level kept")
-            << 5 << "40" << short(50) << true << 3 << "SetVolume(55,55)"
+            << 5 << 40 << short(50) << true << 3 << "SetVolume(55,55)"
             << "50" << 10 << 50;
-        QTest::newRow("no number in Text10 steps from the engine's level")
-            << -5 << "Text10" << short(100) << false << 20 << "SetVolume(95,95)"
+        QTest::newRow("before the volume was set the step goes by the engine's level")
+            << -5 << -1 << short(100) << false << 20 << "SetVolume(95,95)"
             << "95" << 19 << 95;
     }
 
     void volumeStep() {
         QFETCH(int, delta);
-        QFETCH(QString, text10);
+        QFETCH(int, lastReadBack);
         QFETCH(short, engineLevel);
         QFETCH(bool, keep);
         QFETCH(int, barBefore);
@@ -163,23 +165,31 @@ private slots:
         QFETCH(int, barAfter);
         QFETCH(int, levelValue);
 
+        if (lastReadBack < 0) {
+            setMixerAvailable(false);
+            start();
+            setMixerAvailable(true);
+            QVERIFY(!session()->volumeRight());
+        } else {
+            engine->volumeLeft = engine->volumeRight = short(lastReadBack);
+            session()->setVolume(lastReadBack);
+        }
         engine->volumeLeft = engine->volumeRight = engineLevel;
         engine->keepsVolume = keep;
-        player()->Text10()->setText(text10);
-        player()->Text11()->setText(text10);
         setBar(barBefore);
-        player()->LevelValue = 7;
+        session()->setLevel(7);
+        log.clear();
 
         if (delta > 0)
-            player()->Timer55_Timer();
+            player()->volumeUpStep();
         else
-            player()->Timer54_Timer();
+            player()->volumeDownStep();
 
         QCOMPARE(log, QStringList{call});
-        QCOMPARE(player()->Text10()->text(), readBack);
-        QCOMPARE(player()->Text11()->text(), readBack);
+        QCOMPARE(session()->volumeRight(), readBack.toInt());
+        QCOMPARE(session()->volumeLeft(), readBack.toInt());
         QCOMPARE(bar(), barAfter);
-        QCOMPARE(player()->LevelValue, levelValue);
+        QCOMPARE(session()->level(), levelValue);
     }
 
     void volumeBar_data() {
@@ -198,13 +208,13 @@ private slots:
         QFETCH(int, level);
         QFETCH(int, lit);
         setBar(6);
-        player()->ShowVolumeBar(level);
+        player()->showVolumeBar(level);
         QCOMPARE(bar(), lit);
     }
 
     void startUpSetsFullVolume() {
-        QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
-        QCOMPARE(player()->Text11()->text(), QStringLiteral("100"));
+        QCOMPARE(session()->volumeRight(), 100);
+        QCOMPARE(session()->volumeLeft(), 100);
         QCOMPARE(bar(), 20);
     }
 
@@ -222,9 +232,9 @@ private slots:
     void volumeButtons() {
         QFETCH(bool, up);
         QFETCH(Qt::MouseButton, button);
-        auto *normal = player()->control<SkinPicture>(up ? "VolUp" : "volDn");
-        auto *pressed = player()->control<SkinPicture>(up ? "VolUpSel" : "VolDnSel");
-        QTimer *timer = up ? player()->Timer55() : player()->Timer54();
+        auto *normal = player()->control<SkinPicture>(up ? "volume-up" : "volume-down");
+        auto *pressed = player()->control<SkinPicture>(up ? "volume-up-pressed" : "volume-down-pressed");
+        QTimer *timer = up ? playerControl<QTimer>("volumeUpRepeat") : playerControl<QTimer>("volumeDownRepeat");
         QVERIFY(normal->isShown() && !pressed->isShown());
 
         pressOn(normal, button);
@@ -237,27 +247,28 @@ private slots:
         QVERIFY(normal->isShown());
         QVERIFY(!pressed->isShown());
         QVERIFY(!timer->isActive());
-        QVERIFY(!player()->Timer55()->isActive() && !player()->Timer54()->isActive());
+        QVERIFY(!playerControl<QTimer>("volumeUpRepeat")->isActive() && !playerControl<QTimer>("volumeDownRepeat")->isActive());
         QCOMPARE(log, QStringList());
     }
 
     void holdingUpFromZeroReachesFullInTwentyTicks() {
         engine->volumeLeft = engine->volumeRight = 0;
-        player()->Text10()->setText(QStringLiteral("0"));
+        session()->setVolume(0);
+        log.clear();
         setBar(0);
-        pressOn(player()->control<SkinPicture>("VolUp"), Qt::LeftButton);
+        pressOn(player()->control<SkinPicture>("volume-up"), Qt::LeftButton);
 
         QStringList expected;
         for (int level = 5; level <= 100; level += 5) {
-            player()->Timer55_Timer();
+            player()->volumeUpStep();
             expected << QStringLiteral("SetVolume(%1,%1)").arg(level);
             QCOMPARE(bar(), level / 5);
         }
-        player()->Timer55_Timer();
+        player()->volumeUpStep();
         expected << QStringLiteral("SetVolume(100,100)");
         QCOMPARE(log, expected);
         QCOMPARE(bar(), 20);
-        QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
+        QCOMPARE(session()->volumeRight(), 100);
         releaseElsewhere(Qt::LeftButton);
     }
 
@@ -312,18 +323,18 @@ private slots:
 
         // The player's start-up keeps the result as its found flag.
         start();
-        QCOMPARE(player()->ProgressBar2()->isEnabled(), withTap);
+        QCOMPARE(session()->peakMeterFound(), withTap);
     }
 
     void noPeakMeterDrawsNothing() {
         tap.reset();
         start();
-        player()->LevelValue = 7;
-        player()->TraceX = 300;
+        session()->setLevel(7);
+        player()->m_traceX = 300;
         const QImage before = meterPicture();
-        player()->Timer6_Timer();
-        QCOMPARE(player()->LevelValue, 7);
-        QCOMPARE(player()->TraceX, 300);
+        player()->drawMeterFigure();
+        QCOMPARE(session()->level(), 7);
+        QCOMPARE(player()->m_traceX, 300);
         QCOMPARE(meterPicture(), before);
     }
 
@@ -362,13 +373,13 @@ private slots:
         QFETCH(double, y);
         QFETCH(int, nextX);
         sound(static_cast<qint16>(reading));
-        app->pref()->Int2()->setText(step);
-        player()->TraceX = traceX;
+        app->preferences()->Int2()->setText(step);
+        player()->m_traceX = traceX;
 
-        player()->Timer6_Timer();
-        QCOMPARE(player()->LevelValue, level);
-        QCOMPARE(player()->TraceLastY, static_cast<float>(y));
-        QCOMPARE(player()->TraceX, nextX);
+        player()->drawMeterFigure();
+        QCOMPARE(session()->level(), level);
+        QCOMPARE(player()->m_traceLastY, static_cast<float>(y));
+        QCOMPARE(player()->m_traceX, nextX);
     }
 
     // Figures join the last end to the new one, 50 twips to the left, in the meter colour.
@@ -377,32 +388,32 @@ private slots:
         QCOMPARE(pixelsOf(meterPicture(), green), 0);
 
         // The first figure after start begins at (-50, 0), along the top edge.
-        player()->Timer6_Timer();
+        player()->drawMeterFigure();
         QImage picture = meterPicture();
         QCOMPARE(picture.pixelColor(0, 0), green);
         QCOMPARE(pixelsOf(picture, green), 1);
 
         // A full-scale peak draws near the bottom edge: about 452 of 495 twips.
-        player()->TraceX = 600;
+        player()->m_traceX = 600;
         sound(-32768);
-        player()->Timer6_Timer();
+        player()->drawMeterFigure();
         picture = meterPicture();
         QCOMPARE(picture.pixelColor(40, 30), green);
         QCOMPARE(pixelsOf(picture.copy(35, 0, 3, 1), green), 1);
         QCOMPARE(picture.pixelColor(40, 31), picture.pixelColor(100, 31));
 
         // The tick that reaches 2800 clears the picture in the same tick.
-        player()->TraceX = 2790;
-        player()->Timer6_Timer();
-        QCOMPARE(player()->TraceX, 0);
+        player()->m_traceX = 2790;
+        player()->drawMeterFigure();
+        QCOMPARE(player()->m_traceX, 0);
         QCOMPARE(pixelsOf(meterPicture(), green), 0);
     }
 
     void meterColourFromThePreferences() {
-        app->pref()->Combo1()->setCurrentIndex(7);
-        app->pref()->ApplyColorSettings();
-        player()->TraceX = 300;
-        player()->Timer6_Timer();
+        app->preferences()->Combo1()->setCurrentIndex(7);
+        app->preferences()->ApplyColorSettings();
+        player()->m_traceX = 300;
+        player()->drawMeterFigure();
         QCOMPARE(meterPicture().pixelColor(20, 0), QColor(255, 255, 255));
     }
 
@@ -410,18 +421,18 @@ private slots:
     // same peaks: each reads the 16 ms heard up to its own moment.
     void batchEqualsOneFigurePerTick() {
         const std::vector<qint16> peaks{1000, 29000, -32768, 0, 12000, 5000, 20000};
-        player()->TraceX = 2700;
+        player()->m_traceX = 2700;
         for (qint16 peak : peaks) {
             sound(peak);
-            player()->Timer6_Timer();
+            player()->drawMeterFigure();
         }
         const QImage oneByOne = meterPicture();
-        const qint32 traceX = player()->TraceX;
-        const float lastY = player()->TraceLastY;
+        const qint32 traceX = player()->m_traceX;
+        const float lastY = player()->m_traceLastY;
 
-        player()->picPeakVol()->Cls();
-        player()->TraceX = 2700;
-        player()->TraceLastY = 0;
+        playerControl<LevelMeterBox>("levelMeter")->Cls();
+        player()->m_traceX = 2700;
+        player()->m_traceLastY = 0;
         // 2000 frames a second: one 32-frame block of the tap is one figure's 16 ms.
         constexpr int period = 32;
         tap->restart(2000);
@@ -434,8 +445,8 @@ private slots:
         player()->m_nextFigureAt = now - std::chrono::milliseconds(16) * (peaks.size() - 1);
         player()->drawDueFigures(std::chrono::seconds(1));
 
-        QCOMPARE(player()->TraceX, traceX);
-        QCOMPARE(player()->TraceLastY, lastY);
+        QCOMPARE(player()->m_traceX, traceX);
+        QCOMPARE(player()->m_traceLastY, lastY);
         QCOMPARE(meterPicture(), oneByOne);
     }
 
@@ -444,87 +455,87 @@ private slots:
     void hiddenWindowCatchesUpWhenShown() {
         player()->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(player()->window()));
-        player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
-        player()->OpenAndPlay();
+        session()->startWith(QStringLiteral("/music/x.mp3"));
+        session()->openAndPlay();
         sound(16000);
-        player()->MarqueeText = QStringLiteral("0123456789");
-        player()->TraceX = 0;
+        player()->m_marqueeText = QStringLiteral("0123456789");
+        player()->m_traceX = 0;
 
         player()->window()->hide();
-        for (QTimer *timer : {player()->Timer2(), player()->Timer5(), player()->Timer6()}) {
+        for (QTimer *timer : {playerControl<QTimer>("marqueeTimer"), playerControl<QTimer>("glowTimer"), playerControl<QTimer>("levelMeterTimer")}) {
             QVERIFY(timer->isActive());
             QVERIFY(timer->remainingTime() > 60 * 1000);
         }
         emit engine->FramePlayed(2400);
         QTest::qWait(450);
-        QCOMPARE(player()->TraceX, 0);
-        QCOMPARE(player()->Label5()->text(), QString());
+        QCOMPARE(player()->m_traceX, 0);
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), QString());
 
         player()->window()->show();
-        QCOMPARE(player()->Timer6()->interval(), 50);
-        QCOMPARE(player()->Timer2()->interval(), 100);
+        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
+        QCOMPARE(playerControl<QTimer>("marqueeTimer")->interval(), 100);
         // About 450 ms: four marquee steps and 28 figures of 30 twips, give or take one.
-        QVERIFY2(player()->TraceX >= 27 * 30 && player()->TraceX <= 32 * 30,
-                 qPrintable(QString::number(player()->TraceX)));
-        QVERIFY(player()->MarqueeText.startsWith(QLatin1Char('4')) ||
-                player()->MarqueeText.startsWith(QLatin1Char('5')));
-        QCOMPARE(player()->Label3()->text(), QStringLiteral("01"));
-        QCOMPARE(player()->Label4()->text(), QStringLiteral("01"));
-        QCOMPARE(player()->Picture10()->thumbLeft(), 250.0);
+        QVERIFY2(player()->m_traceX >= 27 * 30 && player()->m_traceX <= 32 * 30,
+                 qPrintable(QString::number(player()->m_traceX)));
+        QVERIFY(player()->m_marqueeText.startsWith(QLatin1Char('4')) ||
+                player()->m_marqueeText.startsWith(QLatin1Char('5')));
+        QCOMPARE(playerControl<SkinLabel>("clockMinutes")->text(), QStringLiteral("01"));
+        QCOMPARE(playerControl<SkinLabel>("clockSeconds")->text(), QStringLiteral("01"));
+        QCOMPARE(playerControl<SeekTrack>("seekBar")->thumbLeft(), 250.0);
     }
 
     void stopKeepsTheTraceEndOfFileClearsIt() {
-        player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
-        player()->OpenAndPlay();
-        QVERIFY(player()->Timer6()->isActive());
-        QCOMPARE(player()->Timer6()->interval(), 50);
-        player()->TraceX = 300;
-        player()->Timer6_Timer();
+        session()->startWith(QStringLiteral("/music/x.mp3"));
+        session()->openAndPlay();
+        QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
+        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
+        player()->m_traceX = 300;
+        player()->drawMeterFigure();
         const int drawn = pixelsOf(meterPicture(), QColor(0, 255, 0));
         QVERIFY(drawn > 0);
 
-        player()->Stop();
-        QVERIFY(!player()->Timer6()->isActive());
+        player()->stop();
+        QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
         QCOMPARE(pixelsOf(meterPicture(), QColor(0, 255, 0)), drawn);
         // The trace goes on from where it stopped.
-        QCOMPARE(player()->TraceX, 330);
+        QCOMPARE(player()->m_traceX, 330);
 
-        player()->OpenAndPlay();
-        player()->PlayEnded();
-        QVERIFY(!player()->Timer6()->isActive());
+        session()->openAndPlay();
+        session()->playEnded();
+        QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
         QCOMPARE(pixelsOf(meterPicture(), QColor(0, 255, 0)), 0);
-        QCOMPARE(player()->TraceX, 330);
+        QCOMPARE(player()->m_traceX, 330);
     }
 
     void meterFollowsTheVuSetting() {
-        PreferencesWindow *pref = app->pref();
-        player()->Mp3Load()->setText(QStringLiteral("/music/x.mp3"));
-        player()->OpenAndPlay();
-        QVERIFY(player()->Timer6()->isActive());
+        PreferencesWindow *pref = app->preferences();
+        session()->startWith(QStringLiteral("/music/x.mp3"));
+        session()->openAndPlay();
+        QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
 
         // Unchecking alone leaves it running; closing the preferences stops it.
         pref->VU()->setCheckState(Qt::Unchecked);
-        QVERIFY(player()->Timer6()->isActive());
+        QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
         pref->ClosePreferences();
-        QVERIFY(!player()->Timer6()->isActive());
+        QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
 
         pref->VU()->setCheckState(Qt::Unchecked);
-        player()->OpenAndPlay();
-        QVERIFY(!player()->Timer6()->isActive());
+        session()->openAndPlay();
+        QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
         pref->VU()->setCheckState(Qt::PartiallyChecked);
-        player()->OpenAndPlay();
-        QVERIFY(!player()->Timer6()->isActive());
+        session()->openAndPlay();
+        QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
     }
 
     // Reading the step re-creates the closed preferences window, hidden, from the store.
     void tickReadsTheStepFromAClosedPreferencesWindow() {
-        app->pref()->Int2()->setText(QStringLiteral("100"));
-        app->pref()->Unload();
-        player()->TraceX = 300;
-        player()->Timer6_Timer();
-        QVERIFY(app->pref()->isLoaded());
-        QVERIFY(!app->pref()->window()->isVisible());
-        QCOMPARE(player()->TraceX, 330);
+        app->preferences()->Int2()->setText(QStringLiteral("100"));
+        app->preferences()->Unload();
+        player()->m_traceX = 300;
+        player()->drawMeterFigure();
+        QVERIFY(app->preferences()->isLoaded());
+        QVERIFY(!app->preferences()->window()->isVisible());
+        QCOMPARE(player()->m_traceX, 330);
     }
 };
 

@@ -26,7 +26,7 @@ class TestDrops : public QObject, ProgramFixture {
         if (name == QLatin1String("player"))
             return app->player()->window();
         if (name == QLatin1String("strip"))
-            return app->shade()->window();
+            return app->strip()->window();
         if (name == QLatin1String("encoder"))
             return app->encoder()->window();
         return app->decoder()->window();
@@ -35,7 +35,7 @@ class TestDrops : public QObject, ProgramFixture {
     // What the window took as its file: the player's current file or the tool's input.
     QString taken(const QString &name) {
         if (name == QLatin1String("player") || name == QLatin1String("strip"))
-            return app->player()->Mp3Load()->text();
+            return session()->currentFile();
         return tool(name)->InputPath;
     }
 
@@ -115,7 +115,7 @@ private slots:
         if (player) {
             // As the dialog's choice: stopped now, opened and played one second later.
             QCOMPARE(log, expected.isEmpty() ? QStringList() : QStringList{"Stop"});
-            QCOMPARE(app->player()->Timer1()->isActive(), !expected.isEmpty());
+            QCOMPARE(openDelay()->isActive(), !expected.isEmpty());
         } else {
             QCOMPARE(w->findChild<QLabel *>("LblIN")->text(),
                      expected.isEmpty() ? QStringLiteral("Input Path...") : expected);
@@ -130,7 +130,7 @@ private slots:
         data.setText(file("second.mp3"));
         const auto [entered, dropped] = drop(app->player()->window(), &data);
         QVERIFY(!entered && !dropped);
-        QCOMPARE(app->player()->Mp3Load()->text(), QString());
+        QCOMPARE(session()->currentFile(), QString());
     }
 };
 

@@ -184,12 +184,12 @@ void Mp3PlayTest::decodeKeepsLengthAndPitch() {
 
     QCOMPARE(engine.OpenFile(input, output), short(0));
     QCOMPARE(engine.Play(), short(0));
-    QCOMPARE(engine.State(), short(1));
+    QCOMPARE(engine.State(), PlayState::Playing);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
     QTest::qWait(50);
     QCOMPARE(ended.count(), 1);
     QCOMPARE(errors.count(), 0);
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
     QVERIFY(!frames.isEmpty());
     QCOMPARE(frames.last(), engine.TotalFrames() - 1);
 
@@ -336,7 +336,7 @@ void Mp3PlayTest::badDecodeJobs() {
         QCOMPARE(contentOf(untouched), before);
     if (QFileInfo(folder).isDir())
         QVERIFY2(partFiles(folder).isEmpty(), qPrintable(partFiles(folder).join(u' ')));
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
 }
 
 void Mp3PlayTest::stopCancelsDecodeJob() {
@@ -347,7 +347,7 @@ void Mp3PlayTest::stopCancelsDecodeJob() {
     QCOMPARE(engine.OpenFile(m_longTone, output), short(0));
     engine.Play();
     engine.Stop();
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
     QTest::qWait(300);
     QCOMPARE(ended.count(), 0);
     QCOMPARE(errors.count(), 0);
@@ -383,7 +383,7 @@ void Mp3PlayTest::unopenedFileDoesNotPlay() {
     QSignalSpy errors(&engine, &Mp3Play::Error);
     QVERIFY(engine.OpenFile(input, QString()) != 0);
     QVERIFY(engine.Play() != 0);
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
     QTest::qWait(200);
     QCOMPARE(frames.count(), 0);
     QCOMPARE(ended.count(), 0);

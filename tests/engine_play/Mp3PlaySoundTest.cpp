@@ -62,7 +62,7 @@ void Mp3PlayTest::playsToneAtPitchAndLevel() {
     });
     QCOMPARE(engine.OpenFile(m_tone, QString()), short(0));
     QCOMPARE(engine.Play(), short(0));
-    QCOMPARE(engine.State(), short(1));
+    QCOMPARE(engine.State(), PlayState::Playing);
     QVERIFY(waitForFrame(engine, 2, 3000));
     frames.clear();
     times.clear();
@@ -95,7 +95,7 @@ void Mp3PlayTest::pauseSilencesAndResumes() {
     QVERIFY(waitForFrame(engine, 10, 3000));
 
     QCOMPARE(engine.Pause(), short(0));
-    QCOMPARE(engine.State(), short(0));
+    QCOMPARE(engine.State(), PlayState::Paused);
     QTest::qWait(200);
     const int pausedAt = last;
     recorder.clear();
@@ -108,7 +108,7 @@ void Mp3PlayTest::pauseSilencesAndResumes() {
     QElapsedTimer sinceResume;
     sinceResume.start();
     QCOMPARE(engine.Pause(), short(0));
-    QCOMPARE(engine.State(), short(1));
+    QCOMPARE(engine.State(), PlayState::Playing);
     QVERIFY(waitForFrame(engine, pausedAt + 1, 2000));
     const double aheadMs = (last - pausedAt) * engine.FrameMs() - sinceResume.elapsed();
     QVERIFY2(aheadMs < 100.0, qPrintable(QStringLiteral("%1 ms ahead").arg(aheadMs)));
@@ -181,11 +181,11 @@ void Mp3PlayTest::seekOutsideTheFile() {
     engine.Seek(-100);
     QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 2000);
     QVERIFY2(frames.first() < 5, qPrintable(QString::number(frames.first())));
-    QCOMPARE(engine.State(), short(1));
+    QCOMPARE(engine.State(), PlayState::Playing);
 
     engine.Seek(engine.TotalFrames());
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 2000);
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
     QTest::qWait(300);
     QCOMPARE(ended.count(), 1);
 }
@@ -207,7 +207,7 @@ void Mp3PlayTest::playEndedOnceAfterLastSample() {
     engine.Play();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
     QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
     QVERIFY2(last >= engine.TotalFrames() - 3, qPrintable(QString::number(last)));
     QTest::qWait(500);
     QCOMPARE(ended.count(), 1);
@@ -223,7 +223,7 @@ void Mp3PlayTest::reopeningStartsAgain() {
     QList<int> frames;
     connect(&engine, &Mp3Play::FramePlayed, this, [&frames](int frame) { frames << frame; });
     QCOMPARE(engine.OpenFile(m_tone, QString()), short(0));
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
     engine.Play();
     QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 2000);
     QVERIFY2(frames.first() < 5, qPrintable(QString::number(frames.first())));
@@ -246,7 +246,7 @@ void Mp3PlayTest::lateEventsOfEarlierFileAreDropped() {
     QTest::qWait(300);
     QCOMPARE(frames.count(), 0);
     QCOMPARE(ended.count(), 0);
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
 }
 
 void Mp3PlayTest::stopSilencesAtOnce() {
@@ -261,7 +261,7 @@ void Mp3PlayTest::stopSilencesAtOnce() {
     QSignalSpy frames(&engine, &Mp3Play::FramePlayed);
     QThread::msleep(100);
     QCOMPARE(engine.Stop(), short(0));
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
     QTest::qWait(100);
     recorder.clear();
     QTest::qWait(400);
@@ -302,7 +302,7 @@ void Mp3PlayTest::playsSilentlyWithoutSoundServer() {
     QVERIFY2(elapsed >= 950 && elapsed < 2500, qPrintable(QString::number(elapsed)));
     QVERIFY(frames.size() >= 4);
     QCOMPARE(frames.last(), engine.TotalFrames());
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
 }
 
 void Mp3PlayTest::monoPlaysAtPitchAndLength_data() {

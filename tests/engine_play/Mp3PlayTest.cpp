@@ -145,7 +145,7 @@ void Mp3PlayTest::streamProperties() {
         QVERIFY2(qAbs(engine.Bitrate() - average) <= 3.0,
                  qPrintable(QStringLiteral("%1 against %2").arg(engine.Bitrate()).arg(average)));
     }
-    QCOMPARE(engine.State(), short(2));
+    QCOMPARE(engine.State(), PlayState::Stopped);
 }
 
 void Mp3PlayTest::fileCutShort() {
@@ -170,7 +170,7 @@ void Mp3PlayTest::nothingOpen() {
         QCOMPARE(engine.Layer(), short(-1));
         QCOMPARE(engine.TotalLength(), 0);
         QCOMPARE(engine.TotalFrames(), 0);
-        QCOMPARE(engine.State(), short(2));
+        QCOMPARE(engine.State(), PlayState::Stopped);
         QCOMPARE(engine.HasTag(), false);
         QCOMPARE(engine.TagTitle(), QString());
         QCOMPARE(engine.TagYear(), short(0));

@@ -1,5 +1,5 @@
 #include "platform/Mixer.h"
-#include "audio/MixerLookup.h"
+#include "platform/MixerLookup.h"
 #include "engine/Mp3Play.h"
 #include "engine/PeakTap.h"
 #include "engine/PulseConnection.h"

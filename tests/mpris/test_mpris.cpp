@@ -89,8 +89,8 @@ class TestMpris : public QObject, ProgramFixture {
         makeProgram(QString());
         app->start();
         QVERIFY(!app->isEnding());
-        app->shade()->window();
-        m_service = std::make_unique<MprisService>(app->player(), app->engineWatch());
+        app->strip()->window();
+        m_service = std::make_unique<MprisService>(app->session(), app->player(), app->engineWatch());
         QVERIFY(m_service->registerOn(QDBusConnection::connectToBus(m_address, "player")));
         engine->frameMs = FrameMs;
         // A round trip delivers what an earlier case still had on its way.
@@ -103,8 +103,8 @@ class TestMpris : public QObject, ProgramFixture {
     // A started program whose song plays, as after the open-and-play step.
     void playing() {
         started();
-        player()->TakeFileChoice(m_song);
-        player()->OpenAndPlay();
+        player()->takeFileChoice(m_song);
+        session()->openAndPlay();
         log.clear();
         QTRY_COMPARE(m_signals.last("PlaybackStatus").toString(), QStringLiteral("Playing"));
     }
@@ -205,17 +205,17 @@ private slots:
     void raiseBringsThePlayerBack() {
         started();
         QWidget *window = player()->window();
-        player()->MinimizeToTray();
+        player()->minimizeToTray();
         QVERIFY(!window->isVisible());
         QCOMPARE(call(Root, QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
         QVERIFY(window->isVisible());
         QVERIFY(!window->isMinimized());
 
-        player()->WindowShadeMode();
-        QVERIFY(app->shade()->window()->isVisible());
+        player()->stripMode();
+        QVERIFY(app->strip()->window()->isVisible());
         call(Root, QStringLiteral("Raise"));
         QVERIFY(window->isVisible());
-        QVERIFY(!app->shade()->window()->isVisible());
+        QVERIFY(!app->strip()->window()->isVisible());
     }
 
     void quitIsExitProgram() {
@@ -249,41 +249,41 @@ private slots:
 
     // Each request runs the player's own operation, from each state it can meet.
     void transport_data() {
-        QTest::addColumn<short>("state");
+        QTest::addColumn<PlayState>("state");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QStringList>("engineCalls");
         QTest::addColumn<QString>("status");
 
         const QString open = QStringLiteral("OpenFile(%1,)");
         QTest::newRow("Play when stopped")
-            << short(2) << "Play" << QStringList{open, "Play"} << "Playing";
-        QTest::newRow("Play when playing") << short(1) << "Play" << QStringList{} << "Playing";
+            << PlayState::Stopped << "Play" << QStringList{open, "Play"} << "Playing";
+        QTest::newRow("Play when playing") << PlayState::Playing << "Play" << QStringList{} << "Playing";
         QTest::newRow("Play when paused")
-            << short(0) << "Play" << QStringList{"Pause"} << "Playing";
+            << PlayState::Paused << "Play" << QStringList{"Pause"} << "Playing";
         QTest::newRow("Pause when playing")
-            << short(1) << "Pause" << QStringList{"Pause"} << "Paused";
-        QTest::newRow("Pause when paused") << short(0) << "Pause" << QStringList{} << "Paused";
-        QTest::newRow("Pause when stopped") << short(2) << "Pause" << QStringList{} << "Stopped";
+            << PlayState::Playing << "Pause" << QStringList{"Pause"} << "Paused";
+        QTest::newRow("Pause when paused") << PlayState::Paused << "Pause" << QStringList{} << "Paused";
+        QTest::newRow("Pause when stopped") << PlayState::Stopped << "Pause" << QStringList{} << "Stopped";
         QTest::newRow("PlayPause when playing")
-            << short(1) << "PlayPause" << QStringList{"Pause"} << "Paused";
+            << PlayState::Playing << "PlayPause" << QStringList{"Pause"} << "Paused";
         QTest::newRow("PlayPause when paused")
-            << short(0) << "PlayPause" << QStringList{"Pause"} << "Playing";
+            << PlayState::Paused << "PlayPause" << QStringList{"Pause"} << "Playing";
         QTest::newRow("PlayPause when stopped")
-            << short(2) << "PlayPause" << QStringList{open, "Play"} << "Playing";
+            << PlayState::Stopped << "PlayPause" << QStringList{open, "Play"} << "Playing";
         QTest::newRow("Stop when playing")
-            << short(1) << "Stop" << QStringList{"Stop", "Stop"} << "Stopped";
+            << PlayState::Playing << "Stop" << QStringList{"Stop"} << "Stopped";
     }
 
     void transport() {
-        QFETCH(short, state);
+        QFETCH(PlayState, state);
         QFETCH(QString, method);
         QFETCH(QStringList, engineCalls);
         QFETCH(QString, status);
         playing();
-        if (state == 0)
-            player()->Pause();
-        else if (state == 2)
-            player()->Stop();
+        if (state == PlayState::Paused)
+            player()->pause();
+        else if (state == PlayState::Stopped)
+            player()->stop();
         log.clear();
 
         QCOMPARE(call(Player, method).type(), QDBusMessage::ReplyMessage);
@@ -293,10 +293,10 @@ private slots:
         QTRY_COMPARE(m_signals.last("PlaybackStatus").toString(), status);
         // The lights follow as they do for the buttons.
         if (status == QLatin1String("Paused"))
-            QVERIFY(player()->control<SkinPicture>("PauseSel")->isShown());
+            QVERIFY(player()->control<SkinPicture>("pause-pressed")->isShown());
         if (status != QLatin1String("Playing")) {
-            QVERIFY(player()->StatusStop()->isShown());
-            QVERIFY(!player()->StatusPlay()->isShown());
+            QVERIFY(playerControl("light-stopped")->isShown());
+            QVERIFY(!playerControl("light-playing")->isShown());
         }
     }
 
@@ -306,8 +306,8 @@ private slots:
         engine->title = QStringLiteral("Clear Water");
         engine->artist = QStringLiteral("The Rivers");
         engine->album = QStringLiteral("Delta");
-        player()->TakeFileChoice(m_song);
-        player()->OpenAndPlay();
+        player()->takeFileChoice(m_song);
+        session()->openAndPlay();
         QTRY_VERIFY(m_signals.last("Metadata").isValid());
         const QVariantMap tagged = property(Player, "Metadata").toMap();
         QCOMPARE(tagged.value("xesam:title").toString(), QStringLiteral("Clear Water"));
@@ -327,8 +327,8 @@ private slots:
         engine->title.clear();
         engine->artist.clear();
         engine->album.clear();
-        player()->TakeFileChoice(other);
-        player()->OpenAndPlay();
+        player()->takeFileChoice(other);
+        session()->openAndPlay();
         const QVariantMap untagged = property(Player, "Metadata").toMap();
         QCOMPARE(untagged.value("xesam:title").toString(), QStringLiteral("untagged.mp3"));
         QVERIFY(!untagged.contains("xesam:artist"));
@@ -375,7 +375,7 @@ private slots:
 
         // The jump button is a seek too.
         emit engine->FramePlayed(500);
-        player()->JumpForward();
+        session()->jumpForward();
         QTRY_COMPARE(m_signals.seeks.size(), 4);
         QCOMPARE(m_signals.seeks.last(), framesToUs(610));
 
@@ -399,15 +399,15 @@ private slots:
 
     void openUriPlaysLikeAChosenFile() {
         playing();
-        player()->Timer1()->stop();
+        openDelay()->stop();
         const QString other = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/next song.mp3";
         QFile(other).open(QIODevice::WriteOnly);
         // Spelt as people write it, with a blank.
         const QDBusMessage reply = call(Player, QStringLiteral("OpenUri"), {"file://" + other});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(player()->Mp3Load()->text(), other);
+        QCOMPARE(session()->currentFile(), other);
         QCOMPARE(calls(), QStringList{"Stop"});
-        QVERIFY(player()->Timer1()->isActive());
+        QVERIFY(openDelay()->isActive());
     }
 
     void openUriRefusesWhatIsNoFile_data() {
@@ -425,7 +425,7 @@ private slots:
         const QDBusMessage reply = call(Player, QStringLiteral("OpenUri"), {uri});
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
-        QCOMPARE(player()->Mp3Load()->text(), m_song);
+        QCOMPARE(session()->currentFile(), m_song);
         QCOMPARE(calls(), QStringList());
     }
 
@@ -444,34 +444,34 @@ private slots:
         QFETCH(double, volume);
         QFETCH(int, level);
         started();
-        player()->SetVolumeLevel(70);
+        player()->setVolumeLevel(70);
         log.clear();
         setProperty(QStringLiteral("Volume"), volume);
         QCOMPARE(calls(), QStringList{QStringLiteral("SetVolume(%1,%1)").arg(level)});
-        QCOMPARE(player()->Text10()->text(), QString::number(level));
-        QCOMPARE(player()->Text11()->text(), QString::number(level));
-        QCOMPARE(player()->LevelValue, level);
+        QCOMPARE(session()->volumeRight(), level);
+        QCOMPARE(session()->volumeLeft(), level);
+        QCOMPARE(session()->level(), level);
         for (int i = 1; i <= 20; ++i)
-            QCOMPARE(player()->v(i)->isShown(), i <= level / 5);
+            QCOMPARE(volumeSegment(i)->isShown(), i <= level / 5);
         QCOMPARE(property(Player, "Volume").toDouble(), level / 100.0);
         QTRY_COMPARE(m_signals.last("Volume").toDouble(), level / 100.0);
     }
 
     void volumeButtonIsAnnounced() {
         started();
-        player()->Timer54_Timer();
+        player()->volumeDownStep();
         QTRY_COMPARE(m_signals.last("Volume").toDouble(), 0.95);
     }
 
     // Without a bus the service stays away and the player plays as before.
     void noSessionBus() {
         started();
-        MprisService offBus(app->player(), app->engineWatch());
+        MprisService offBus(app->session(), app->player(), app->engineWatch());
         QVERIFY(!offBus.registerOn(QDBusConnection(QStringLiteral("no such connection"))));
         // The name is held by the first service.
         QVERIFY(!offBus.registerOn(QDBusConnection::connectToBus(m_address, "second")));
-        player()->TakeFileChoice(m_song);
-        player()->OpenAndPlay();
+        player()->takeFileChoice(m_song);
+        session()->openAndPlay();
         QCOMPARE(offBus.playbackStatus(), QStringLiteral("Playing"));
         QDBusConnection::disconnectFromBus(QStringLiteral("second"));
     }

@@ -67,7 +67,7 @@ class TestPlayer : public QObject, ProgramFixture {
         make(commandLine);
         app->start();
         QVERIFY(!app->isEnding());
-        app->shade()->window();
+        app->strip()->window();
         log.clear();
     }
 
@@ -109,48 +109,47 @@ private slots:
     void firstRunWithEmptyStore() {
         QStringList calls;
         make();
-        player()->PrepareLevelMeter = [&] {
+        player()->prepareLevelMeter = [&] {
             return calls << "meter", true;
         };
-        player()->VersionCheck = [&] {
+        player()->checkForUpdate = [&] {
             return calls << "version", true;
         };
-        player()->RegisterMp3Association = [&] {
+        player()->registerMp3Association = [&] {
             return calls << "association", true;
         };
         app->start();
 
         QCOMPARE(calls, QStringList({"meter", "version", "association"}));
-        PreferencesWindow *pref = app->pref();
+        PreferencesWindow *pref = app->preferences();
         QCOMPARE(pref->Combo1()->currentIndex(), 0);
         QCOMPARE(pref->Combo2()->currentIndex(), 0);
         QVERIFY(pref->OnTop()->isChecked() && pref->Flash()->isChecked() &&
                 pref->VU()->isChecked());
         QCOMPARE(pref->Int2()->text(), QStringLiteral("30"));
-        QCOMPARE(textColor(player()->Label3()), QColor(0, 0, 255));
-        QCOMPARE(textColor(player()->Label1()), QColor(0, 0, 255));
-        QCOMPARE(player()->picPeakVol()->ForeColor(), QColor(0, 255, 0));
+        QCOMPARE(textColor(playerControl<SkinLabel>("clockMinutes")), QColor(0, 0, 255));
+        QCOMPARE(textColor(playerControl<SkinLabel>("clockColon")), QColor(0, 0, 255));
+        QCOMPARE(playerControl<LevelMeterBox>("levelMeter")->ForeColor(), QColor(0, 255, 0));
         QVERIFY(player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(player()->window()->isVisible());
 
-        QCOMPARE(player()->txtVersionNumber()->text(), QStringLiteral("45"));
         QCOMPARE(
             RegGetString("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Startup", "Version").toText(),
             QStringLiteral("45"));
-        QCOMPARE(player()->Mp3Load()->text(), QString());
-        QVERIFY(!player()->Timer1()->isActive());
+        QCOMPARE(session()->currentFile(), QString());
+        QVERIFY(!openDelay()->isActive());
 
         // The lights follow the engine's state before the volume is set.
         QCOMPARE(log, QStringList({"State", "SetVolume(100,100)"}));
-        QVERIFY(!player()->StatusPlay()->isShown());
-        QVERIFY(player()->StatusStop()->isShown());
+        QVERIFY(!playerControl("light-playing")->isShown());
+        QVERIFY(playerControl("light-stopped")->isShown());
         QVERIFY(notifyIconForTesting(player()->window(), 1));
         QCOMPARE(notifyIconForTesting(player()->window(), 1)->toolTip(),
                  QStringLiteral("Jorvane for Windows!"));
         for (int i = 1; i <= 20; ++i)
-            QVERIFY(player()->v(i)->isShown());
-        QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
-        QCOMPARE(player()->Text11()->text(), QStringLiteral("100"));
+            QVERIFY(volumeSegment(i)->isShown());
+        QCOMPARE(session()->volumeRight(), 100);
+        QCOMPARE(session()->volumeLeft(), 100);
     }
 
     void storedSettingsReachThePreferences() {
@@ -161,15 +160,15 @@ private slots:
         RegSetString(Machine, "VU", "1");
         RegSetString(Machine, "UpdateInt", "25");
         started();
-        PreferencesWindow *pref = app->pref();
+        PreferencesWindow *pref = app->preferences();
         QCOMPARE(pref->Combo1()->currentIndex(), 7);
         QCOMPARE(pref->Combo2()->currentIndex(), 8);
         QVERIFY(!pref->OnTop()->isChecked());
         QVERIFY(!pref->Flash()->isChecked());
         QVERIFY(pref->VU()->isChecked());
         QCOMPARE(pref->Int2()->text(), QStringLiteral("25"));
-        QCOMPARE(textColor(player()->Label4()), QColor(0xC0, 0xC0, 0xC0));
-        QCOMPARE(player()->picPeakVol()->ForeColor(), QColor(255, 255, 255));
+        QCOMPARE(textColor(playerControl<SkinLabel>("clockSeconds")), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(playerControl<LevelMeterBox>("levelMeter")->ForeColor(), QColor(255, 255, 255));
         QVERIFY(!player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
@@ -200,11 +199,11 @@ private slots:
                 RegSetString(Machine, names[i], i == 0 && !badText.isEmpty() ? badText : values[i]);
         }
         started();
-        QCOMPARE(app->pref()->Combo2()->currentIndex(), clockIndex);
-        QCOMPARE(app->pref()->Int2()->text(), interval);
-        QCOMPARE(app->pref()->OnTop()->isChecked(), clockIndex == 0);
+        QCOMPARE(app->preferences()->Combo2()->currentIndex(), clockIndex);
+        QCOMPARE(app->preferences()->Int2()->text(), interval);
+        QCOMPARE(app->preferences()->OnTop()->isChecked(), clockIndex == 0);
         // Start-up goes on with the colours and the rest of its steps.
-        QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
+        QCOMPARE(session()->volumeRight(), 100);
     }
 
     void commandLine_data() {
@@ -236,13 +235,13 @@ private slots:
         path.replace(QStringLiteral("$DIR"), dir.path());
         make(commandLine);
         app->start();
-        QCOMPARE(player()->Mp3Load()->text(), path);
-        QCOMPARE(player()->Timer1()->isActive(), !path.isEmpty());
-        QCOMPARE(app->shade()->isLoaded(), !path.isEmpty());
+        QCOMPARE(session()->currentFile(), path);
+        QCOMPARE(openDelay()->isActive(), !path.isEmpty());
+        QCOMPARE(app->strip()->isLoaded(), !path.isEmpty());
         if (!path.isEmpty()) {
-            QVERIFY(app->shade()->Timer1()->isActive());
-            QVERIFY(!app->shade()->window()->isVisible());
-            QCOMPARE(player()->Timer1()->interval(), 1000);
+            QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
+            QVERIFY(!app->strip()->window()->isVisible());
+            QCOMPARE(openDelay()->interval(), 1000);
         }
     }
 
@@ -253,33 +252,35 @@ private slots:
         setMixerAvailable(false);
         QStringList calls;
         make("/music/a.mp3");
-        player()->PrepareLevelMeter = [&] {
+        player()->prepareLevelMeter = [&] {
             return calls << "meter", true;
         };
         app->start();
         QVERIFY(calls.isEmpty());
         QVERIFY(player()->window()->isVisible());
-        QCOMPARE(textColor(player()->Label3()), QColor(255, 0, 0));
-        QCOMPARE(player()->picPeakVol()->ForeColor(), QColor(255, 0, 0));
-        QCOMPARE(player()->Mp3Load()->text(), QStringLiteral("Mp3Load"));
-        QCOMPARE(player()->txtVersionNumber()->text(), QStringLiteral("txtVersionNumber"));
-        QVERIFY(!player()->Timer1()->isActive());
+        QCOMPARE(textColor(playerControl<SkinLabel>("clockMinutes")), QColor(255, 0, 0));
+        QCOMPARE(playerControl<LevelMeterBox>("levelMeter")->ForeColor(), QColor(255, 0, 0));
+        QVERIFY(!session()->hasFile());
+        QCOMPARE(
+            RegGetString("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Startup", "Version").toText(),
+            QStringLiteral("Error"));
+        QVERIFY(!openDelay()->isActive());
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
         QVERIFY(log.isEmpty());
-        QVERIFY(player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
-        QVERIFY(!player()->v(1)->isShown());
-        QCOMPARE(player()->Text10()->text(), QStringLiteral("Text10"));
+        QVERIFY(playerControl("light-playing")->isShown() && playerControl("light-stopped")->isShown());
+        QVERIFY(!volumeSegment(1)->isShown());
+        QVERIFY(!session()->volumeRight());
         QVERIFY(!player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
         // Play then opens the dialog; a choice plays one second later.
         dialogAnswer = QStringLiteral("/music/b.mp3");
-        app->shade()->window();
+        app->strip()->window();
         log.clear();
-        player()->Play();
+        player()->play();
         QCOMPARE(dialogFilters.size(), 1);
-        QCOMPARE(player()->Mp3Load()->text(), *dialogAnswer);
+        QCOMPARE(session()->currentFile(), *dialogAnswer);
         QCOMPARE(log, QStringList({"Stop"}));
-        QVERIFY(player()->Timer1()->isActive());
+        QVERIFY(openDelay()->isActive());
     }
 
     // A failing step after the colours runs the sequence again from the colours; a second
@@ -288,10 +289,10 @@ private slots:
         QStringList calls;
         make();
         int failures = 1;
-        player()->PrepareLevelMeter = [&] {
+        player()->prepareLevelMeter = [&] {
             return calls << "meter", true;
         };
-        player()->RegisterMp3Association = [&] {
+        player()->registerMp3Association = [&] {
             calls << "association";
             return failures-- <= 0;
         };
@@ -301,10 +302,10 @@ private slots:
 
         calls.clear();
         make();
-        player()->PrepareLevelMeter = [&] {
+        player()->prepareLevelMeter = [&] {
             return calls << "meter", true;
         };
-        player()->VersionCheck = [&] {
+        player()->checkForUpdate = [&] {
             return false;
         };
         app->start();
@@ -380,21 +381,21 @@ private slots:
         QFile(song).open(QIODevice::WriteOnly);
         QWidget *window = player()->window();
 
-        player()->MinimizeToTray();
+        player()->minimizeToTray();
         QVERIFY(SingleInstance(Jorvane::title()).activateRunning());
         QTRY_VERIFY(window->isVisible());
         QVERIFY(!window->isMinimized());
-        QCOMPARE(player()->Mp3Load()->text(), QString());
+        QCOMPARE(session()->currentFile(), QString());
         QVERIFY(log.isEmpty());
 
-        player()->WindowShadeMode();
+        player()->stripMode();
         QVERIFY(SingleInstance(Jorvane::title()).activateRunning(song));
-        QTRY_COMPARE(player()->Mp3Load()->text(), song);
+        QTRY_COMPARE(session()->currentFile(), song);
         QVERIFY(window->isVisible());
-        QVERIFY(!app->shade()->window()->isVisible());
+        QVERIFY(!app->strip()->window()->isVisible());
         QCOMPARE(log, QStringList{"Stop"});
-        QVERIFY(player()->Timer1()->isActive());
-        player()->OpenAndPlay();
+        QVERIFY(openDelay()->isActive());
+        session()->openAndPlay();
         QCOMPARE(log.mid(1, 2), QStringList({"OpenFile(" + song + ",)", "Play"}));
     }
 
@@ -417,15 +418,15 @@ private slots:
             peer.waitForBytesWritten(1000);
             QTest::qWait(50);
         }
-        QCOMPARE(player()->Mp3Load()->text(), QString());
+        QCOMPARE(session()->currentFile(), QString());
         QVERIFY(log.isEmpty());
-        QVERIFY(!player()->Timer1()->isActive());
+        QVERIFY(!openDelay()->isActive());
     }
 
     void exitProgramRemovesTheIconAndEnds() {
         started();
         QVERIFY(notifyIconForTesting(player()->window(), 1));
-        player()->ExitProgram();
+        player()->exitProgram();
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
         QCOMPARE(ends, 1);
         QVERIFY(!player()->window()->isVisible());
@@ -438,21 +439,21 @@ private slots:
     // a cancel changes nothing.
     void playWithoutAFileAsksForOne() {
         started();
-        player()->Play();
+        player()->play();
         QCOMPARE(dialogFilters, QStringList({"MP3 Files|*.mp3|ALL Files|*.*"}));
         QVERIFY(log.isEmpty());
-        QVERIFY(!player()->Timer1()->isActive());
-        QVERIFY(!player()->Timer2()->isActive());
+        QVERIFY(!openDelay()->isActive());
+        QVERIFY(!playerControl<QTimer>("marqueeTimer")->isActive());
 
         dialogAnswer = QStringLiteral("/music/new.mp3");
-        player()->Play();
+        player()->play();
         QCOMPARE(log, QStringList({"Stop"}));
-        QCOMPARE(player()->Mp3Load()->text(), QStringLiteral("/music/new.mp3"));
-        QVERIFY(player()->Timer1()->isActive());
-        QVERIFY(player()->Timer2()->isActive());
-        QVERIFY(app->shade()->Timer1()->isActive());
+        QCOMPARE(session()->currentFile(), QStringLiteral("/music/new.mp3"));
+        QVERIFY(openDelay()->isActive());
+        QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
+        QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
         log.clear();
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/new.mp3,)", "Play"}));
     }
 
@@ -470,44 +471,44 @@ private slots:
         QFETCH(bool, opensAgain);
         started("/music/a.mp3");
         engine->sampleRate = 44;
-        player()->Play();
+        player()->play();
         QCOMPARE(log, QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
-        engine->state = short(stateAtTheStep);
+        engine->state = static_cast<PlayState>(stateAtTheStep);
         log.clear();
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         QCOMPARE(log.contains(QStringLiteral("OpenFile(/music/a.mp3,)")), opensAgain);
         QCOMPARE(log.contains(QStringLiteral("Play")), opensAgain);
-        QCOMPARE(player()->Label12()->text(), QStringLiteral("44"));
-        QVERIFY(!player()->Timer1()->isActive());
-        QVERIFY(player()->Timer2()->isActive());
+        QCOMPARE(playerControl<SkinLabel>("sampleRate")->text(), QStringLiteral("44"));
+        QVERIFY(!openDelay()->isActive());
+        QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
 
         // The next step, armed by repeat, opens the file again.
         log.clear();
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
     }
 
     // A file chosen or stopped after Play is opened by the step as usual.
     void playThenChoiceOrStopOpensAgain() {
         started("/music/a.mp3");
-        player()->Play();
+        player()->play();
         dialogAnswer = QStringLiteral("/music/b.mp3");
-        player()->ChooseMp3File();
+        player()->chooseFile();
         log.clear();
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
 
-        player()->Play();
-        player()->Stop();
-        player()->Play();
+        player()->play();
+        player()->stop();
+        player()->play();
         log.clear();
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         QVERIFY(!log.contains(QStringLiteral("Play")));
-        player()->Play();
-        player()->Stop();
-        engine->state = 1;
+        player()->play();
+        player()->stop();
+        engine->state = PlayState::Playing;
         log.clear();
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
     }
 
@@ -517,38 +518,38 @@ private slots:
         started("/music/a.mp3");
         engine->sampleRate = 44;
         engine->bitrate = 128;
-        player()->OpenAndPlay();
-        player()->FramePlayed(5000);
-        QVERIFY(player()->StereoON()->isShown());
+        session()->openAndPlay();
+        session()->framePlayed(5000);
+        QVERIFY(playerControl("stereo")->isShown());
 
         engine->openError = QStringLiteral("The file \u201C/music/b.mp3\u201D is empty.");
         engine->sampleRate = -1;
         engine->bitrate = -1;
-        player()->Mp3Load()->setText(QStringLiteral("/music/b.mp3"));
-        player()->Timer1()->start();
-        app->shade()->Timer1()->start();
+        session()->startWith(QStringLiteral("/music/b.mp3"));
+        openDelay()->start();
+        stripControl<QTimer>("refreshTimer")->start();
         log.clear();
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         QCOMPARE(messages, QStringList({QStringLiteral("The file \u201C/music/b.mp3\u201D cannot "
                                                        "be played.\n\nThe file \u201C/music/"
                                                        "b.mp3\u201D is empty.")}));
         QVERIFY(!log.contains(QStringLiteral("Play")));
-        QCOMPARE(engine->state, short(2));
-        QVERIFY(!player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
-        QVERIFY(!app->shade()->StatusPlay()->isShown() && app->shade()->StatusStop()->isShown());
-        QCOMPARE(player()->Label12()->text(), QString());
-        QCOMPARE(player()->Label13()->text(), QString());
-        QVERIFY(!player()->StereoON()->isShown() && !player()->MonoON()->isShown());
-        QCOMPARE(player()->Label3()->text() + ":" + player()->Label4()->text(),
+        QCOMPARE(engine->state, PlayState::Stopped);
+        QVERIFY(!playerControl("light-playing")->isShown() && playerControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QCOMPARE(playerControl<SkinLabel>("sampleRate")->text(), QString());
+        QCOMPARE(playerControl<SkinLabel>("bitRate")->text(), QString());
+        QVERIFY(!playerControl("stereo")->isShown() && !playerControl("mono")->isShown());
+        QCOMPARE(playerControl<SkinLabel>("clockMinutes")->text() + ":" + playerControl<SkinLabel>("clockSeconds")->text(),
                  QStringLiteral("00:00"));
-        QCOMPARE(app->shade()->Label4()->text(), QStringLiteral("00"));
-        QCOMPARE(player()->Picture10()->thumbLeft(), 0.0);
-        QVERIFY(!player()->Timer1()->isActive());
-        QVERIFY(!app->shade()->Timer1()->isActive());
-        QVERIFY(!player()->Timer6()->isActive());
+        QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(), QStringLiteral("00"));
+        QCOMPARE(playerControl<SeekTrack>("seekBar")->thumbLeft(), 0.0);
+        QVERIFY(!openDelay()->isActive());
+        QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
+        QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
 
         // The message box is the player's.
-        const ShownMessageBox box = whileMessageBoxShows([this] { player()->OpenAndPlay(); });
+        const ShownMessageBox box = whileMessageBoxShows([this] { session()->openAndPlay(); });
         QVERIFY(box.shown);
         QCOMPARE(box.owner, player()->window());
         QCOMPARE(box.title, applicationTitle());
@@ -558,8 +559,8 @@ private slots:
     // display's gradient), so a lit MONO shows no trace of STEREO.
     void streamKindPlaceIsBlankBeneath() {
         started();
-        const QRect place = player()->StereoON()->geometry().united(player()->MonoON()->geometry());
-        const QImage beneath = control("Image1")->grab(place).toImage();
+        const QRect place = playerControl("stereo")->geometry().united(playerControl("mono")->geometry());
+        const QImage beneath = control("background")->grab(place).toImage();
         for (int y = 0; y < beneath.height(); ++y) {
             for (int x = 1; x < beneath.width(); ++x)
                 QVERIFY2(beneath.pixel(x, y) == beneath.pixel(0, y),
@@ -572,35 +573,35 @@ private slots:
         started("/music/a.mp3");
         engine->title = QStringLiteral("First");
         engine->totalLength = 100;
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         engine->title = QStringLiteral("Second");
         engine->totalLength = 200;
-        player()->Mp3Load()->setText(QStringLiteral("/music/b.mp3"));
-        player()->OpenAndPlay();
-        PropertiesWindow *tags = app->tags();
+        session()->startWith(QStringLiteral("/music/b.mp3"));
+        session()->openAndPlay();
+        PropertiesWindow *tags = app->properties();
         tags->Show();
         QCOMPARE(tags->Path()->text(), QStringLiteral("/music/b.mp3"));
-        QCOMPARE(tags->window()->findChild<QLineEdit *>(QStringLiteral("Song"))->text(),
+        QCOMPARE(tags->window()->findChild<QLineEdit *>(QStringLiteral("title"))->text(),
                  QStringLiteral("Second"));
-        QCOMPARE(tags->window()->findChild<QLabel *>(QStringLiteral("Label4"))->text(),
+        QCOMPARE(tags->window()->findChild<QLabel *>(QStringLiteral("length"))->text(),
                  QStringLiteral("200"));
     }
 
     void chooseMp3File() {
         started();
         dialogAnswer.reset();
-        player()->ChooseMp3File();
+        player()->chooseFile();
         QCOMPARE(dialogFilters, QStringList({"MP3 Files|*.mp3|ALL Files|*.*"}));
         QVERIFY(log.isEmpty());
-        QVERIFY(!player()->Timer1()->isActive());
-        QCOMPARE(player()->Mp3Load()->text(), QString());
+        QVERIFY(!openDelay()->isActive());
+        QCOMPARE(session()->currentFile(), QString());
 
         dialogAnswer = QStringLiteral("/music/new.mp3");
-        player()->ChooseMp3File();
-        QCOMPARE(player()->Mp3Load()->text(), QStringLiteral("/music/new.mp3"));
+        player()->chooseFile();
+        QCOMPARE(session()->currentFile(), QStringLiteral("/music/new.mp3"));
         QCOMPARE(log, QStringList({"Stop"}));
-        QVERIFY(player()->Timer1()->isActive());
-        QVERIFY(!app->shade()->isLoaded() || !app->shade()->Timer1()->isActive());
+        QVERIFY(openDelay()->isActive());
+        QVERIFY(!app->strip()->isLoaded() || !stripControl<QTimer>("refreshTimer")->isActive());
     }
 
     void openAndPlay_data() {
@@ -615,63 +616,63 @@ private slots:
         QFETCH(bool, flash);
         QFETCH(bool, vu);
         started("/music/a.mp3");
-        app->pref()->Flash()->setChecked(flash);
-        app->pref()->VU()->setChecked(vu);
-        player()->LevelValue = levelValue;
+        app->preferences()->Flash()->setChecked(flash);
+        app->preferences()->VU()->setChecked(vu);
+        session()->setLevel(levelValue);
         engine->totalFrames = 9000;
-        player()->Picture10()->setThumbLeft(500);
-        player()->OpenAndPlay();
+        playerControl<SeekTrack>("seekBar")->setThumbLeft(500);
+        session()->openAndPlay();
 
         QStringList expected = {"OpenFile(/music/a.mp3,)", "Play", "State", "State"};
         if (levelValue == 0)
             expected << "SetVolume(100,100)";
         QCOMPARE(log, expected);
-        QVERIFY(player()->StatusPlay()->isShown() && !player()->StatusStop()->isShown());
-        QVERIFY(app->shade()->StatusPlay()->isShown());
-        QCOMPARE(player()->Picture10()->thumbLeft(), 0.0);
-        QCOMPARE(player()->Picture10()->thumbTop(), 10.0);
-        QCOMPARE(player()->Picture10()->widthTwips(), 1200.0);
-        QCOMPARE(player()->Picture10()->line1X2(), 1200.0);
-        QCOMPARE(app->shade()->Picture10()->widthTwips(), 405.0);
-        QCOMPARE(app->shade()->Picture10()->line1X2(), 405.0);
-        QVERIFY(!player()->Timer1()->isActive());
-        QVERIFY(!app->shade()->Timer1()->isActive());
-        QVERIFY(player()->Timer2()->isActive());
-        QCOMPARE(player()->Timer5()->isActive(), flash);
-        QCOMPARE(player()->Timer6()->isActive(), vu);
+        QVERIFY(playerControl("light-playing")->isShown() && !playerControl("light-stopped")->isShown());
+        QVERIFY(stripControl("light-playing")->isShown());
+        QCOMPARE(playerControl<SeekTrack>("seekBar")->thumbLeft(), 0.0);
+        QCOMPARE(playerControl<SeekTrack>("seekBar")->thumbTop(), 10.0);
+        QCOMPARE(playerControl<SeekTrack>("seekBar")->widthTwips(), 1200.0);
+        QCOMPARE(playerControl<SeekTrack>("seekBar")->lineEnd(), 1200.0);
+        QCOMPARE(stripControl<SeekTrack>("seekBar")->widthTwips(), 405.0);
+        QCOMPARE(stripControl<SeekTrack>("seekBar")->lineEnd(), 405.0);
+        QVERIFY(!openDelay()->isActive());
+        QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
+        QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
+        QCOMPARE(playerControl<QTimer>("glowTimer")->isActive(), flash);
+        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->isActive(), vu);
     }
 
     // Pause keeps its pressed picture while the engine reports paused.
     void pauseAndResume() {
         started();
-        engine->state = 1;
-        player()->Pause();
+        engine->state = PlayState::Playing;
+        player()->pause();
         QCOMPARE(log, QStringList({"Pause", "State", "State"}));
-        QVERIFY(control("PauseSel")->isShown() && !control("Pause")->isShown());
-        QVERIFY(!player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
+        QVERIFY(control("pause-pressed")->isShown() && !control("pause")->isShown());
+        QVERIFY(!playerControl("light-playing")->isShown() && playerControl("light-stopped")->isShown());
 
         // Resuming shows Pause again and the play light.
         log.clear();
-        player()->ResumeFromPausePicture();
+        player()->resumeFromPause();
         QCOMPARE(log, QStringList({"State", "Pause", "State"}));
-        QCOMPARE(engine->state, short(1));
-        QVERIFY(control("Pause")->isShown() && !control("PauseSel")->isShown());
-        QVERIFY(player()->StatusPlay()->isShown() && !player()->StatusStop()->isShown());
+        QCOMPARE(engine->state, PlayState::Playing);
+        QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown() && !playerControl("light-stopped")->isShown());
 
         log.clear();
-        player()->ResumeFromPausePicture();
+        player()->resumeFromPause();
         QCOMPARE(log, QStringList({"State"}));
-        QVERIFY(control("Pause")->isShown());
+        QVERIFY(control("pause")->isShown());
 
         // With nothing open an engine that reports 0 keeps the pressed picture.
-        engine->state = 2;
-        engine->stateAfterIdlePause = 0;
-        player()->Pause();
-        QVERIFY(control("PauseSel")->isShown() && !control("Pause")->isShown());
-        engine->state = 2;
-        engine->stateAfterIdlePause = 2;
-        player()->Pause();
-        QVERIFY(control("Pause")->isShown() && !control("PauseSel")->isShown());
+        engine->state = PlayState::Stopped;
+        engine->stateAfterIdlePause = PlayState::Paused;
+        player()->pause();
+        QVERIFY(control("pause-pressed")->isShown() && !control("pause")->isShown());
+        engine->state = PlayState::Stopped;
+        engine->stateAfterIdlePause = PlayState::Stopped;
+        player()->pause();
+        QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
     }
 
     void stop_data() {
@@ -682,27 +683,27 @@ private slots:
     void stop() {
         QFETCH(bool, flash);
         started("/music/a.mp3");
-        app->pref()->Flash()->setChecked(flash);
-        player()->Timer6()->start();
-        setTextColorOf(player()->Label5(), QColor(255, 192, 192));
-        engine->state = 1;
-        player()->Stop();
-        QCOMPARE(log, QStringList({"Stop", "State", "Stop"}));
-        QVERIFY(!player()->Timer1()->isActive());
-        QVERIFY(!app->shade()->Timer1()->isActive());
-        QVERIFY(!player()->Timer6()->isActive());
-        QCOMPARE(player()->Timer5()->isActive(), flash);
-        QCOMPARE(textColor(player()->Label5()), QColor(255, 0, 0));
-        QVERIFY(player()->StatusStop()->isShown() && !player()->StatusPlay()->isShown());
+        app->preferences()->Flash()->setChecked(flash);
+        playerControl<QTimer>("levelMeterTimer")->start();
+        setTextColorOf(playerControl<SkinLabel>("titleMarquee"), QColor(255, 192, 192));
+        engine->state = PlayState::Playing;
+        player()->stop();
+        QCOMPARE(log, QStringList({"Stop", "State"}));
+        QVERIFY(!openDelay()->isActive());
+        QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
+        QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
+        QCOMPARE(playerControl<QTimer>("glowTimer")->isActive(), flash);
+        QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), QColor(255, 0, 0));
+        QVERIFY(playerControl("light-stopped")->isShown() && !playerControl("light-playing")->isShown());
     }
 
     void jumpsFromTheLastFramePlayed() {
         started();
-        player()->JumpBack();
-        player()->JumpForward();
-        player()->FramePlayed(1000);
-        player()->JumpBack();
-        player()->JumpForward();
+        session()->jumpBack();
+        session()->jumpForward();
+        session()->framePlayed(1000);
+        session()->jumpBack();
+        session()->jumpForward();
         QCOMPARE(log, QStringList({"Seek(-173)", "Seek(112)", "Seek(825)", "Seek(1110)"}));
     }
 
@@ -714,17 +715,17 @@ private slots:
     void endOfFile() {
         QFETCH(bool, repeat);
         started("/music/a.mp3");
-        player()->OpenAndPlay();
+        session()->openAndPlay();
         if (repeat)
-            click(control("Rep"));
+            click(control("repeat-off"));
         log.clear();
         engine->PlayEnded();
         QCOMPARE(log, repeat ? QStringList() : QStringList({"Stop"}));
-        QVERIFY(!player()->StatusPlay()->isShown() && player()->StatusStop()->isShown());
-        QVERIFY(!app->shade()->StatusPlay()->isShown() && app->shade()->StatusStop()->isShown());
-        QCOMPARE(player()->Timer1()->isActive(), repeat);
-        QCOMPARE(app->shade()->Timer1()->isActive(), repeat);
-        QVERIFY(!player()->Timer6()->isActive());
+        QVERIFY(!playerControl("light-playing")->isShown() && playerControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QCOMPARE(openDelay()->isActive(), repeat);
+        QCOMPARE(stripControl<QTimer>("refreshTimer")->isActive(), repeat);
+        QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
     }
 
     // ----- clock and seek bar -----
@@ -760,31 +761,31 @@ private slots:
         QFETCH(QString, seconds);
         started();
         engine->frameMs = frameMs;
-        player()->FramePlayed(frame);
-        QCOMPARE(player()->Label2()->text(), QString::number(frame));
-        QCOMPARE(player()->Label3()->text(), minutes);
-        QCOMPARE(player()->Label4()->text(), seconds);
-        QCOMPARE(app->shade()->Label4()->text(), seconds);
+        session()->framePlayed(frame);
+        QCOMPARE(session()->lastFrame(), frame);
+        QCOMPARE(playerControl<SkinLabel>("clockMinutes")->text(), minutes);
+        QCOMPARE(playerControl<SkinLabel>("clockSeconds")->text(), seconds);
+        QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(), seconds);
     }
 
     // The strip takes the minutes as they stand when the seconds change.
     void stripClockFollowsTheSeconds() {
         started();
         engine->frameMs = 10.0f;
-        player()->FramePlayed(6000);
-        player()->FramePlayed(6100);
-        QCOMPARE(app->shade()->Label3()->text(), QStringLiteral("00"));
-        QCOMPARE(app->shade()->Label4()->text(), QStringLiteral("00"));
-        player()->FramePlayed(6200);
-        QCOMPARE(app->shade()->Label3()->text(), QStringLiteral("01"));
-        QCOMPARE(app->shade()->Label4()->text(), QStringLiteral("01"));
+        session()->framePlayed(6000);
+        session()->framePlayed(6100);
+        QCOMPARE(stripControl<SkinLabel>("clockMinutes")->text(), QStringLiteral("00"));
+        QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(), QStringLiteral("00"));
+        session()->framePlayed(6200);
+        QCOMPARE(stripControl<SkinLabel>("clockMinutes")->text(), QStringLiteral("01"));
+        QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(), QStringLiteral("01"));
     }
 
     void thumbsFollowTheFrame() {
         started();
-        player()->FramePlayed(1234);
-        QCOMPARE(player()->Picture10()->thumbLeft(), 133.0);
-        QCOMPARE(app->shade()->Picture10()->thumbLeft(), 51.0);
+        session()->framePlayed(1234);
+        QCOMPARE(playerControl<SeekTrack>("seekBar")->thumbLeft(), 133.0);
+        QCOMPARE(stripControl<SeekTrack>("seekBar")->thumbLeft(), 51.0);
     }
 
     // The thumb stays under the pointer, whatever frames play meanwhile, and the release
@@ -792,40 +793,40 @@ private slots:
     void dragTheThumb() {
         started();
         engine->totalFrames = 9000;
-        player()->SizeSeekBars();
-        SeekTrack *track = player()->Picture10();
+        player()->sizeSeekBars();
+        SeekTrack *track = playerControl<SeekTrack>("seekBar");
         track->setThumbLeft(100);
 
-        player()->Picture11_MouseDown(150);
-        player()->Picture11_MouseMove(300);
+        player()->thumbPressed(150);
+        player()->thumbMoved(300);
         QCOMPARE(track->thumbLeft(), 250.0);
-        player()->FramePlayed(5000);
+        session()->framePlayed(5000);
         QCOMPARE(track->thumbLeft(), 250.0);
-        QCOMPARE(app->shade()->Picture10()->thumbLeft(), 176.0);
+        QCOMPARE(stripControl<SeekTrack>("seekBar")->thumbLeft(), 176.0);
         // A press during the drag starts nothing new.
-        player()->Picture11_MouseDown(0);
-        player()->Picture11_MouseMove(450);
+        player()->thumbPressed(0);
+        player()->thumbMoved(450);
         QCOMPARE(track->thumbLeft(), 400.0);
-        player()->Picture11_MouseMove(1e6);
+        player()->thumbMoved(1e6);
         QCOMPARE(track->thumbLeft(), 900.0);
-        player()->Picture11_MouseUp();
+        player()->thumbReleased();
         QCOMPARE(log, QStringList({"Seek(9000)"}));
-        player()->FramePlayed(1234);
+        session()->framePlayed(1234);
         QCOMPARE(track->thumbLeft(), 133.0);
-        player()->Picture11_MouseDown(0);
-        player()->Picture11_MouseMove(-1e6);
+        player()->thumbPressed(0);
+        player()->thumbMoved(-1e6);
         QCOMPARE(track->thumbLeft(), 0.0);
-        player()->Picture11_MouseUp();
+        player()->thumbReleased();
         QCOMPARE(log.last(), QStringLiteral("Seek(0)"));
 
         // A click without moving seeks to ten times the thumb's place.
         log.clear();
-        player()->FramePlayed(1234);
-        player()->Picture11_MouseDown(40);
-        player()->Picture11_MouseUp();
+        session()->framePlayed(1234);
+        player()->thumbPressed(40);
+        player()->thumbReleased();
         QCOMPARE(log, QStringList({"Seek(1330)"}));
         // A move without a press does nothing.
-        player()->Picture11_MouseMove(500);
+        player()->thumbMoved(500);
         QCOMPARE(track->thumbLeft(), 133.0);
     }
 
@@ -834,18 +835,18 @@ private slots:
     void dragTheThumbWithTheMouse() {
         started();
         engine->totalFrames = 9000;
-        player()->SizeSeekBars();
-        player()->FramePlayed(990);
-        SeekTrack *track = player()->Picture10();
+        player()->sizeSeekBars();
+        session()->framePlayed(990);
+        SeekTrack *track = playerControl<SeekTrack>("seekBar");
         QCOMPARE(track->thumbLeft(), 109.0);
         QWindow *handle = player()->window()->windowHandle();
-        const QPoint grab = track->Picture11()->mapTo(player()->window(), QPoint(5, 3));
+        const QPoint grab = track->thumb()->mapTo(player()->window(), QPoint(5, 3));
         QTest::mousePress(handle, Qt::LeftButton, {}, grab);
         for (int step = 1; step <= 3; ++step) {
             QTest::mouseMove(handle, grab + QPoint(10 * step, 0));
-            player()->FramePlayed(990 + step);
+            session()->framePlayed(990 + step);
         }
-        QCOMPARE(track->Picture11()->mapTo(player()->window(), QPoint(5, 3)), grab + QPoint(30, 0));
+        QCOMPARE(track->thumb()->mapTo(player()->window(), QPoint(5, 3)), grab + QPoint(30, 0));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(30, 0));
         QCOMPARE(log, QStringList({"Seek(5590)"}));
     }
@@ -863,10 +864,10 @@ private slots:
             QStringList onRelease;
         };
         const Case cases[] = {
-            {"Play1", "PlaySel", {}, {"OpenFile(/music/a.mp3,)", "Play"}},
-            {"Stop1", "StopSel", {}, {"Stop", "State", "Stop"}},
-            {"back", "RwdSel", {"Seek(-173)"}, {}},
-            {"ffw", "FFWSel", {"Seek(112)"}, {}},
+            {"play", "play-pressed", {}, {"OpenFile(/music/a.mp3,)", "Play"}},
+            {"stop", "stop-pressed", {}, {"Stop", "State"}},
+            {"jump-back", "jump-back-pressed", {"Seek(-173)"}, {}},
+            {"jump-forward", "jump-forward-pressed", {"Seek(112)"}, {}},
         };
         for (const Case &c : cases) {
             for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
@@ -883,54 +884,54 @@ private slots:
         }
 
         // Load restores its picture, then opens the dialog.
-        click(control("Load"));
-        QVERIFY(control("Load")->isShown() && !control("LoadSel")->isShown());
+        click(control("load"));
+        QVERIFY(control("load")->isShown() && !control("load-pressed")->isShown());
         QCOMPARE(dialogFilters.size(), 1);
 
         // Pause: the release decides which picture stays.
-        engine->state = 1;
-        click(control("Pause"));
-        QVERIFY(!control("Pause")->isShown() && control("PauseSel")->isShown());
+        engine->state = PlayState::Playing;
+        click(control("pause"));
+        QVERIFY(!control("pause")->isShown() && control("pause-pressed")->isShown());
         log.clear();
-        click(control("PauseSel"));
+        click(control("pause-pressed"));
         QCOMPARE(log, QStringList({"State", "Pause", "State"}));
-        QVERIFY(control("Pause")->isShown() && !control("PauseSel")->isShown());
+        QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
 
         // Repeat: the press switches, the release repeats the same change.
-        click(control("Rep"));
-        QVERIFY(!control("Rep")->isShown() && control("repsel")->isShown());
-        click(control("repsel"));
-        QVERIFY(control("Rep")->isShown() && !control("repsel")->isShown());
+        click(control("repeat-off"));
+        QVERIFY(!control("repeat-off")->isShown() && control("repeat-on")->isShown());
+        click(control("repeat-on"));
+        QVERIFY(control("repeat-off")->isShown() && !control("repeat-on")->isShown());
 
         // Min hides the player; Close1 ends the program.
-        click(control("Min"));
+        click(control("minimize"));
         QVERIFY(!player()->window()->isVisible());
-        QVERIFY(control("Min")->isShown());
+        QVERIFY(control("minimize")->isShown());
         player()->window()->show();
-        click(control("Close1"));
+        click(control("close"));
         QCOMPARE(ends, 1);
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
     }
 
     void shadeButtonSwitchesToTheStrip() {
         started();
-        click(control("Shade"));
+        click(control("strip-mode"));
         QVERIFY(!player()->window()->isVisible());
-        QVERIFY(app->shade()->window()->isVisible());
-        QVERIFY(app->shade()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        player()->NormalMode();
+        QVERIFY(app->strip()->window()->isVisible());
+        QVERIFY(app->strip()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        player()->normalMode();
         QVERIFY(player()->window()->isVisible());
-        QVERIFY(!app->shade()->window()->isVisible());
+        QVERIFY(!app->strip()->window()->isVisible());
     }
 
     // A right press on the skin opens the menu; on a transport button it acts as a left one.
     void rightPressOnTheSurfaceOpensTheMenu() {
         started();
         for (const char *surface :
-             {"Image1", "lblShowShade", "lblPromo", "Label3", "VolIM", "picPeakVol", "Label6"}) {
+             {"background", "stripModeArea", "promoArea", "clockMinutes", "volume-panel", "levelMeter", "volumeBackdrop"}) {
             menus.clear();
             click(player()->control<QWidget>(surface), Qt::RightButton);
-            QCOMPARE(menus, QList<QMenu *>({player()->mnuFile()}));
+            QCOMPARE(menus, QList<QMenu *>({player()->optionsMenu()}));
         }
     }
 
@@ -943,8 +944,8 @@ private slots:
                                          : a->text() + "|" + a->shortcut().toString());
             return out;
         };
-        QCOMPARE(player()->mnuFile()->title(), QStringLiteral("Options"));
-        QCOMPARE(items(player()->mnuFile()), QStringList({"Harbex Studios!|Ctrl+B",
+        QCOMPARE(player()->optionsMenu()->title(), QStringLiteral("Options"));
+        QCOMPARE(items(player()->optionsMenu()), QStringList({"Harbex Studios!|Ctrl+B",
                                                           "-",
                                                           "Mp3 Production Tools...|",
                                                           "-",
@@ -970,45 +971,45 @@ private slots:
                                                           "Exit Mp3 Decoder Utility|",
                                                           "-",
                                                           "Exit Jorvane|Ctrl+X"}));
-        QCOMPARE(items(player()->mnuTools2()),
+        QCOMPARE(items(player()->toolsMenu()),
                  QStringList({"Mp3 to WAV Decoder|Ctrl+F3", "WAV to Mp3 Hi-Fi Encoder|Ctrl+F4", "-",
                               "Preferences|Ctrl+A"}));
 
         auto trigger = [this](const char *name) {
             player()->window()->findChild<QAction *>(QString::fromLatin1(name))->trigger();
         };
-        trigger("mnuPlaylist");
+        trigger("playlistEditor");
         QCOMPARE(messages, QStringList({"Sorry, not yet Implemented!"}));
         QVERIFY(log.isEmpty());
         // Its box, and the one of "Online Updates", belong to the player, which stays on top.
-        for (const char *item : {"mnuPlaylist", "mnuUpdate"}) {
+        for (const char *item : {"playlistEditor", "onlineUpdates"}) {
             const ShownMessageBox box = whileMessageBoxShows([&] { trigger(item); });
             QVERIFY2(box.shown, item);
             QCOMPARE(box.owner, player()->window());
             QVERIFY(box.onTop);
         }
-        trigger("mnuEye");
-        trigger("mnuWeb");
+        trigger("makerSite");
+        trigger("webSite");
         QCOMPARE(urls, QStringList({"http://www.harbex.example/", "http://www.harbex.example/"}));
-        trigger("mnuAbout2");
-        QVERIFY(app->pref()->window()->isVisible());
+        trigger("about");
+        QVERIFY(app->preferences()->window()->isVisible());
 
-        trigger("mnuMin");
+        trigger("minimizeToTray");
         QVERIFY(!player()->window()->isVisible());
-        QVERIFY(app->shade()->window()->isVisible());
-        trigger("mnuNormal");
+        QVERIFY(app->strip()->window()->isVisible());
+        trigger("normalMode");
         QVERIFY(player()->window()->isVisible());
-        QVERIFY(!app->shade()->window()->isVisible());
-        trigger("mnuShade");
+        QVERIFY(!app->strip()->window()->isVisible());
+        trigger("stripMode");
         QVERIFY(!player()->window()->isVisible());
-        QVERIFY(app->shade()->window()->isVisible());
-        trigger("mnuExit2");
+        QVERIFY(app->strip()->window()->isVisible());
+        trigger("exit");
         QCOMPARE(ends, 1);
     }
 
     void promoDoubleClickOpensThePromotionalPage() {
         started();
-        const QPoint at = control<QWidget>("lblPromo")->geometry().center();
+        const QPoint at = control<QWidget>("promoArea")->geometry().center();
         QTest::mouseDClick(player()->window()->windowHandle(), Qt::LeftButton, {}, at);
         QCOMPARE(urls, QStringList({"http://www.harbex.example/jorvane/"}));
     }
@@ -1025,33 +1026,33 @@ private slots:
             return s;
         };
         QCOMPARE(shown(), QStringLiteral("1000000"));
-        QCOMPARE(player()->Timer4()->interval(), 75);
+        QCOMPARE(playerControl<QTimer>("toolsAnimationTimer")->interval(), 75);
         QTest::mouseMove(player()->window()->windowHandle(), tools[0]->geometry().center());
-        QVERIFY(player()->Timer4()->isActive());
-        player()->Timer4_Timer();
+        QVERIFY(playerControl<QTimer>("toolsAnimationTimer")->isActive());
+        player()->animateTools();
         QCOMPARE(shown(), QStringLiteral("0100000"));
         for (int i = 0; i < 5; ++i)
-            player()->Timer4_Timer();
+            player()->animateTools();
         QCOMPARE(shown(), QStringLiteral("0000001"));
-        player()->Timer4_Timer();
+        player()->animateTools();
         QCOMPARE(shown(), QStringLiteral("1000000"));
-        player()->Timer4_Timer();
-        player()->Timer4_Timer();
+        player()->animateTools();
+        player()->animateTools();
 
         // The ring around the button stops it and shows tool1 over the picture it left.
         QTest::mouseMove(player()->window()->windowHandle(),
-                         control<QWidget>("lblOFF1")->geometry().center());
-        QVERIFY(!player()->Timer4()->isActive());
+                         control<QWidget>("toolsRingEdge1")->geometry().center());
+        QVERIFY(!playerControl<QTimer>("toolsAnimationTimer")->isActive());
         QCOMPARE(shown(), QStringLiteral("1010000"));
 
         // A release and the click after it each open the tools submenu.
-        player()->Timer4()->start();
+        playerControl<QTimer>("toolsAnimationTimer")->start();
         click(tools[0]);
-        QVERIFY(!player()->Timer4()->isActive());
-        QCOMPARE(menus, QList<QMenu *>({player()->mnuTools2(), player()->mnuTools2()}));
+        QVERIFY(!playerControl<QTimer>("toolsAnimationTimer")->isActive());
+        QCOMPARE(menus, QList<QMenu *>({player()->toolsMenu(), player()->toolsMenu()}));
         menus.clear();
-        click(control("ToolsMnu"));
-        QCOMPARE(menus, QList<QMenu *>({player()->mnuTools2()}));
+        click(control("tools-menu"));
+        QCOMPARE(menus, QList<QMenu *>({player()->toolsMenu()}));
     }
 
     // Without a notification area the player keeps a taskbar entry, and both ways to the
@@ -1064,17 +1065,17 @@ private slots:
         QVERIFY(!window->windowFlags().testFlag(Qt::Tool));
         QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
 
-        click(control("Min"));
+        click(control("minimize"));
         QVERIFY(window->isVisible());
         QVERIFY(window->isMinimized());
-        player()->NormalMode();
+        player()->normalMode();
         QVERIFY(!window->isMinimized());
 
-        window->findChild<QAction *>("mnuMin")->trigger();
+        window->findChild<QAction *>("minimizeToTray")->trigger();
         QVERIFY(window->isVisible());
         QVERIFY(window->isMinimized());
-        QVERIFY(!app->shade()->window()->isVisible());
-        player()->BringToFront();
+        QVERIFY(!app->strip()->window()->isVisible());
+        player()->bringToFront();
         QVERIFY(window->isVisible() && !window->isMinimized());
     }
 
@@ -1097,7 +1098,7 @@ private slots:
             QCOMPARE(picture->accessibleName(), picture->toolTip());
             QCOMPARE(picture->accessibleDescription(), picture->toolTip());
         }
-        SkinPicture *play = control("Play1");
+        SkinPicture *play = control("play");
         play->setToolTip(QStringLiteral("Start"));
         QCOMPARE(QAccessible::queryAccessibleInterface(play)->text(QAccessible::Name),
                  QStringLiteral("Start"));
@@ -1105,14 +1106,14 @@ private slots:
 
     void trayIconMessages() {
         started();
-        player()->MinimizeToTray();
+        player()->minimizeToTray();
         QVERIFY(!player()->window()->isVisible());
         QSystemTrayIcon *icon = notifyIconForTesting(player()->window(), 1);
         QVERIFY(icon);
 
         emit icon->activated(QSystemTrayIcon::Trigger);
         QVERIFY(menus.isEmpty());
-        QTRY_COMPARE(menus, QList<QMenu *>({player()->mnuFile()}));
+        QTRY_COMPARE(menus, QList<QMenu *>({player()->optionsMenu()}));
 
         menus.clear();
         emit icon->activated(QSystemTrayIcon::Trigger);

@@ -38,9 +38,9 @@ class TestStrip : public QObject, ProgramFixture {
     int dialogs = 0;
 
     PlayerWindow *player() { return app->player(); }
-    StripWindow *shade() { return app->shade(); }
+    StripWindow *stripWindow() { return app->strip(); }
     template <typename T = SkinPicture> T *strip(const char *name) {
-        return shade()->control<T>(QString::fromLatin1(name));
+        return stripWindow()->control<T>(QString::fromLatin1(name));
     }
     template <typename T = SkinPicture> T *onPlayer(const char *name) {
         return player()->control<T>(QString::fromLatin1(name));
@@ -49,7 +49,7 @@ class TestStrip : public QObject, ProgramFixture {
     // A complete start-up with a recording engine; the log is cleared after it.
     void started(const QString &commandLine = QString()) {
         makeProgram(commandLine);
-        shade()->setMenuPopperForTesting([this](QMenu *menu, QPoint) { menus << menu; });
+        stripWindow()->setMenuPopperForTesting([this](QMenu *menu, QPoint) { menus << menu; });
         app->start();
         QVERIFY(!app->isEnding());
         log.clear();
@@ -57,8 +57,8 @@ class TestStrip : public QObject, ProgramFixture {
 
     // The strip shown in place of the player, as the player's Shade button leaves it.
     void inStripMode() {
-        player()->WindowShadeMode();
-        QVERIFY(shade()->window()->isVisible());
+        player()->stripMode();
+        QVERIFY(stripWindow()->window()->isVisible());
         log.clear();
     }
 
@@ -102,7 +102,7 @@ private slots:
 
     void controlsInTheirDesignedState() {
         started();
-        QWidget *w = shade()->window();
+        QWidget *w = stripWindow()->window();
         QCOMPARE(w->size(), QSize(324, 17));
         QVERIFY(w->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -116,23 +116,23 @@ private slots:
             bool shown;
         };
         const Control controls[] = {
-            {"ShadeFace", twipsRect(-40, 0, 4935, 285), "Doube-Click for Normal Mode", "ShadeFace",
+            {"background", twipsRect(-40, 0, 4935, 285), "Doube-Click for Normal Mode", "strip-background",
              true},
-            {"StatusStop", twipsRect(1080, 110, 195, 90), "Mp3 Status Indicator", "StatusStop",
+            {"light-stopped", twipsRect(1080, 110, 195, 90), "Mp3 Status Indicator", "light-stopped",
              true},
-            {"StatusPlay", twipsRect(1080, 110, 195, 90), "Mp3 Status Indicator", "StatusPlay",
+            {"light-playing", twipsRect(1080, 110, 195, 90), "Mp3 Status Indicator", "light-playing",
              false},
-            {"BackBut", twipsRect(2040, 30, 180, 165), "Back Track", "BackBut", true},
-            {"FwdBut", twipsRect(2280, 30, 180, 165), "Forward Track", "FwdBut", true},
-            {"StopBut", twipsRect(2520, 30, 180, 165), "Stop!", "StopBut", true},
-            {"PlayBut", twipsRect(2760, 15, 195, 180), "Play", "PlayBut", true},
-            {"PauseBUT", twipsRect(3000, 45, 180, 165), "Pause", "PauseBUT", true},
-            {"LoadBut", twipsRect(3240, 0, 255, 195), "Load File", "LoadBut", true},
-            {"Shade", twipsRect(4440, 30, 195, 180), "Go to Window Shade Mode", "shd_Shade", true},
-            {"ShadeSel", twipsRect(4440, 30, 195, 180), "Go to Window Shade Mode", "shd_ShadeSel",
+            {"jump-back", twipsRect(2040, 30, 180, 165), "Back Track", "strip-jump-back", true},
+            {"jump-forward", twipsRect(2280, 30, 180, 165), "Forward Track", "strip-jump-forward", true},
+            {"stop", twipsRect(2520, 30, 180, 165), "Stop!", "strip-stop", true},
+            {"play", twipsRect(2760, 15, 195, 180), "Play", "strip-play", true},
+            {"pause", twipsRect(3000, 45, 180, 165), "Pause", "strip-pause", true},
+            {"load", twipsRect(3240, 0, 255, 195), "Load File", "strip-load", true},
+            {"normal-mode", twipsRect(4440, 30, 195, 180), "Go to Window Shade Mode", "strip-normal-mode", true},
+            {"normal-mode-pressed", twipsRect(4440, 30, 195, 180), "Go to Window Shade Mode", "strip-normal-mode-pressed",
              false},
-            {"Close1", twipsRect(4650, 30, 195, 180), "Exit Jorvane", "shd_Close1", true},
-            {"CloseSel", twipsRect(4650, 30, 195, 180), "Exit Jorvane", "shd_CloseSel", false},
+            {"close", twipsRect(4650, 30, 195, 180), "Exit Jorvane", "strip-close", true},
+            {"close-pressed", twipsRect(4650, 30, 195, 180), "Exit Jorvane", "strip-close-pressed", false},
         };
         for (const Control &c : controls) {
             SkinPicture *picture = strip(c.name);
@@ -147,62 +147,62 @@ private slots:
         // The face lies under everything, the track over everything, pressed pictures under
         // their normal ones.
         const QList<QWidget *> order = w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(order.first(), strip("ShadeFace"));
-        QCOMPARE(order.last(), strip<QWidget>("Picture10"));
-        QVERIFY(order.indexOf(strip("ShadeSel")) < order.indexOf(strip("Shade")));
-        QVERIFY(order.indexOf(strip("CloseSel")) < order.indexOf(strip("Close1")));
+        QCOMPARE(order.first(), strip("background"));
+        QCOMPARE(order.last(), strip<QWidget>("seekBar"));
+        QVERIFY(order.indexOf(strip("normal-mode-pressed")) < order.indexOf(strip("normal-mode")));
+        QVERIFY(order.indexOf(strip("close-pressed")) < order.indexOf(strip("close")));
 
-        SeekTrack *track = shade()->Picture10();
+        SeekTrack *track = stripControl<SeekTrack>("seekBar");
         QCOMPARE(track->geometry(), twipsRect(3500, 50, 765, 135));
         QCOMPARE(track->toolTip(), QStringLiteral("Seekbar Control"));
         QCOMPARE(track->widthTwips(), 765.0);
-        QCOMPARE(track->line1X2(), 720.0);
-        QCOMPARE(track->Picture11()->objectName(), QStringLiteral("Picture11"));
-        QCOMPARE(track->Picture11()->toolTip(), QStringLiteral("Seek Bar Control"));
-        QCOMPARE(track->Picture11()->geometry(), twipsRect(0, 10, 45, 105));
+        QCOMPARE(track->lineEnd(), 720.0);
+        QCOMPARE(track->thumb()->objectName(), QStringLiteral("seekThumb"));
+        QCOMPARE(track->thumb()->toolTip(), QStringLiteral("Seek Bar Control"));
+        QCOMPARE(track->thumb()->geometry(), twipsRect(0, 10, 45, 105));
 
-        for (const char *name : {"Label3", "Label1", "Label4"}) {
+        for (const char *name : {"clockMinutes", "clockColon", "clockSeconds"}) {
             SkinLabel *label = strip<SkinLabel>(name);
             QCOMPARE(textColor(label), QColor(0xC0, 0xC0, 0xFF));
             QVERIFY(label->font().bold());
         }
-        QCOMPARE(strip<SkinLabel>("Label3")->text(), QStringLiteral("00"));
-        QCOMPARE(strip<SkinLabel>("Label4")->text(), QStringLiteral("00"));
-        QCOMPARE(strip<SkinLabel>("Label1")->text(), QStringLiteral(":"));
-        QCOMPARE(strip<SkinLabel>("Label1")->pos(), QPoint(twipsToPixels(1600), 2));
-        QCOMPARE(strip<SkinLabel>("Label4")->geometry(), twipsRect(1680, 45, 225, 195));
+        QCOMPARE(strip<SkinLabel>("clockMinutes")->text(), QStringLiteral("00"));
+        QCOMPARE(strip<SkinLabel>("clockSeconds")->text(), QStringLiteral("00"));
+        QCOMPARE(strip<SkinLabel>("clockColon")->text(), QStringLiteral(":"));
+        QCOMPARE(strip<SkinLabel>("clockColon")->pos(), QPoint(twipsToPixels(1600), 2));
+        QCOMPARE(strip<SkinLabel>("clockSeconds")->geometry(), twipsRect(1680, 45, 225, 195));
 
-        QCOMPARE(shade()->Timer1()->interval(), 100);
-        QVERIFY(!shade()->Timer1()->isActive());
+        QCOMPARE(stripControl<QTimer>("refreshTimer")->interval(), 100);
+        QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
 
         // The clock colour setting colours the player's clock only.
         player()->setClockColor(QColor(0, 255, 0));
-        QCOMPARE(textColor(shade()->Label4()), QColor(0xC0, 0xC0, 0xFF));
+        QCOMPARE(textColor(stripControl<SkinLabel>("clockSeconds")), QColor(0xC0, 0xC0, 0xFF));
     }
 
     // The strip is made at its first use, over the player where the player stands then,
     // and stays there whatever the player does later.
     void loadStepPlacesTheStripOverThePlayer() {
         started();
-        QVERIFY(!shade()->isLoaded());
+        QVERIFY(!stripWindow()->isLoaded());
         player()->window()->move(400, 300);
-        engine->state = 1;
-        shade()->Timer1();
-        QCOMPARE(shade()->window()->pos(), QPoint(400 + 500 / 15, 300 - 285 / 15));
-        QVERIFY(!shade()->window()->isVisible());
+        engine->state = PlayState::Playing;
+        stripControl<QTimer>("refreshTimer");
+        QCOMPARE(stripWindow()->window()->pos(), QPoint(400 + 500 / 15, 300 - 285 / 15));
+        QVERIFY(!stripWindow()->window()->isVisible());
         QCOMPARE(log, QStringList({"State"}));
-        QVERIFY(shade()->StatusPlay()->isShown() && !shade()->StatusStop()->isShown());
+        QVERIFY(stripControl("light-playing")->isShown() && !stripControl("light-stopped")->isShown());
 
         player()->window()->move(100, 100);
         inStripMode();
-        QCOMPARE(shade()->window()->pos(), QPoint(433, 281));
+        QCOMPARE(stripWindow()->window()->pos(), QPoint(433, 281));
 
         // With a file on the command line start-up makes it, hidden, with its refresher on.
         started(QStringLiteral("/music/a.mp3"));
-        QVERIFY(shade()->isLoaded());
-        QCOMPARE(shade()->window()->pos(), QPoint(329 + 33, 272 - 19));
-        QVERIFY(!shade()->window()->isVisible());
-        QVERIFY(shade()->Timer1()->isActive());
+        QVERIFY(stripWindow()->isLoaded());
+        QCOMPARE(stripWindow()->window()->pos(), QPoint(329 + 33, 272 - 19));
+        QVERIFY(!stripWindow()->window()->isVisible());
+        QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
     }
 
     // ----- the buttons -----
@@ -212,25 +212,25 @@ private slots:
     void shadeStopTouchesOnlyTheEngineAndTheStripsLights() {
         started(QStringLiteral("/music/a.mp3"));
         inStripMode();
-        engine->state = 1;
-        showLights(player()->StatusPlay(), player()->StatusStop(), true);
-        showLights(shade()->StatusPlay(), shade()->StatusStop(), true);
-        player()->Timer6()->start();
-        const QColor title = textColor(player()->Label5());
+        engine->state = PlayState::Playing;
+        showLights(playerControl("light-playing"), playerControl("light-stopped"), true);
+        showLights(stripControl("light-playing"), stripControl("light-stopped"), true);
+        playerControl<QTimer>("levelMeterTimer")->start();
+        const QColor title = textColor(playerControl<SkinLabel>("titleMarquee"));
 
-        click(strip("StopBut"));
+        click(strip("stop"));
         QCOMPARE(log, QStringList({"Stop", "State"}));
-        QVERIFY(!shade()->StatusPlay()->isShown() && shade()->StatusStop()->isShown());
-        QVERIFY(player()->StatusPlay()->isShown() && !player()->StatusStop()->isShown());
-        QVERIFY(player()->Timer1()->isActive());
-        QVERIFY(shade()->Timer1()->isActive());
-        QVERIFY(player()->Timer6()->isActive());
-        QVERIFY(!player()->Timer5()->isActive());
-        QCOMPARE(textColor(player()->Label5()), title);
+        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown() && !playerControl("light-stopped")->isShown());
+        QVERIFY(openDelay()->isActive());
+        QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
+        QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
+        QVERIFY(!playerControl<QTimer>("glowTimer")->isActive());
+        QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), title);
 
         // The file starts anyway when the pending step fires.
         log.clear();
-        tick(player()->Timer1());
+        tick(openDelay());
         QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
     }
 
@@ -238,87 +238,87 @@ private slots:
     void shadePauseTogglesAndLeavesThePlayerAlone() {
         started();
         inStripMode();
-        shade()->Timer1()->start();
-        engine->state = 1;
-        showLights(player()->StatusPlay(), player()->StatusStop(), true);
+        stripControl<QTimer>("refreshTimer")->start();
+        engine->state = PlayState::Playing;
+        showLights(playerControl("light-playing"), playerControl("light-stopped"), true);
 
-        click(strip("PauseBUT"));
+        click(strip("pause"));
         QCOMPARE(log, QStringList({"Pause", "State"}));
-        QCOMPARE(engine->state, short(0));
-        QVERIFY(!shade()->StatusPlay()->isShown() && shade()->StatusStop()->isShown());
-        QVERIFY(shade()->Timer1()->isActive());
-        QVERIFY(onPlayer("Pause")->isShown() && !onPlayer("PauseSel")->isShown());
-        QVERIFY(player()->StatusPlay()->isShown());
+        QCOMPARE(engine->state, PlayState::Paused);
+        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
+        QVERIFY(onPlayer("pause")->isShown() && !onPlayer("pause-pressed")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown());
 
         log.clear();
-        click(strip("PauseBUT"));
+        click(strip("pause"));
         QCOMPARE(log, QStringList({"Pause", "State"}));
-        QVERIFY(shade()->StatusPlay()->isShown() && !shade()->StatusStop()->isShown());
+        QVERIFY(stripControl("light-playing")->isShown() && !stripControl("light-stopped")->isShown());
     }
 
     void playAndLoadGoThroughThePlayer() {
         started(QStringLiteral("/music/a.mp3"));
         inStripMode();
         auto stopTimers = [this] {
-            for (QTimer *t : {player()->Timer1(), player()->Timer2(), shade()->Timer1()})
+            for (QTimer *t : {openDelay(), playerControl<QTimer>("marqueeTimer"), stripControl<QTimer>("refreshTimer")})
                 t->stop();
             log.clear();
         };
         stopTimers();
-        click(strip("PlayBut"));
+        click(strip("play"));
         QCOMPARE(log, QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
-        QVERIFY(player()->Timer1()->isActive());
-        QVERIFY(player()->Timer2()->isActive());
-        QVERIFY(shade()->Timer1()->isActive());
+        QVERIFY(openDelay()->isActive());
+        QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
+        QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
 
         // A cancelled choice changes nothing; a choice stops the engine and arms the step.
         stopTimers();
-        click(strip("LoadBut"));
+        click(strip("load"));
         QCOMPARE(dialogs, 1);
         QVERIFY(log.isEmpty());
-        QVERIFY(!player()->Timer1()->isActive());
-        QCOMPARE(player()->Mp3Load()->text(), QStringLiteral("/music/a.mp3"));
+        QVERIFY(!openDelay()->isActive());
+        QCOMPARE(session()->currentFile(), QStringLiteral("/music/a.mp3"));
         dialogAnswer = QStringLiteral("/music/b.mp3");
-        click(strip("LoadBut"));
-        QCOMPARE(player()->Mp3Load()->text(), QStringLiteral("/music/b.mp3"));
+        click(strip("load"));
+        QCOMPARE(session()->currentFile(), QStringLiteral("/music/b.mp3"));
         QCOMPARE(log, QStringList({"Stop"}));
-        QVERIFY(player()->Timer1()->isActive());
-        QVERIFY(!shade()->Timer1()->isActive());
+        QVERIFY(openDelay()->isActive());
+        QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
 
         // Before start-up took its file, Play asks for one; a cancel arms nothing.
         stopTimers();
-        player()->Mp3Load()->setText(QStringLiteral("Mp3Load"));
+        session()->startWith(QString());
         dialogAnswer.reset();
-        click(strip("PlayBut"));
+        click(strip("play"));
         QCOMPARE(dialogs, 3);
         QVERIFY(log.isEmpty());
-        QVERIFY(!player()->Timer1()->isActive() && !shade()->Timer1()->isActive());
+        QVERIFY(!openDelay()->isActive() && !stripControl<QTimer>("refreshTimer")->isActive());
     }
 
     // The strip's back and forward buttons jump as the player's do, on the press.
     void jumpsOnThePress() {
         started();
         inStripMode();
-        press(strip("BackBut"));
+        press(strip("jump-back"));
         QCOMPARE(log, QStringList({"Seek(-173)"}));
-        release(strip("BackBut"));
-        press(strip("FwdBut"), Qt::RightButton);
-        release(strip("FwdBut"), Qt::RightButton);
+        release(strip("jump-back"));
+        press(strip("jump-forward"), Qt::RightButton);
+        release(strip("jump-forward"), Qt::RightButton);
         QCOMPARE(log, QStringList({"Seek(-173)", "Seek(112)"}));
         QVERIFY(menus.isEmpty());
 
-        player()->FramePlayed(1000);
+        session()->framePlayed(1000);
         log.clear();
-        click(strip("BackBut"));
-        click(strip("FwdBut"));
+        click(strip("jump-back"));
+        click(strip("jump-forward"));
         QCOMPARE(log, QStringList({"Seek(825)", "Seek(1110)"}));
     }
 
     void waysInAndBack_data() {
         QTest::addColumn<QString>("wayIn");
         QTest::addColumn<QString>("wayBack");
-        for (const char *in : {"Shade", "lblShowShade", "mnuShade", "mnuMin"})
-            for (const char *back : {"Shade", "ShadeFace"})
+        for (const char *in : {"strip-mode", "stripModeArea", "stripMode", "minimizeToTray"})
+            for (const char *back : {"normal-mode", "background"})
                 QTest::addRow("%s, back by %s", in, back) << in << back;
     }
     void waysInAndBack() {
@@ -326,30 +326,30 @@ private slots:
         QFETCH(QString, wayBack);
         started();
         QWidget *playerWindow = player()->window();
-        if (wayIn == "Shade") {
-            click(onPlayer("Shade"));
-        } else if (wayIn == "lblShowShade") {
+        if (wayIn == "strip-mode") {
+            click(onPlayer("strip-mode"));
+        } else if (wayIn == "stripModeArea") {
             QTest::mouseDClick(playerWindow->windowHandle(), Qt::LeftButton, {},
-                               centreOf(onPlayer<QWidget>("lblShowShade")));
+                               centreOf(onPlayer<QWidget>("stripModeArea")));
         } else {
             playerWindow->findChild<QAction *>(wayIn)->trigger();
         }
-        QVERIFY(shade()->window()->isVisible());
+        QVERIFY(stripWindow()->window()->isVisible());
         QVERIFY(!playerWindow->isVisible());
-        QCOMPARE(playerWindow->windowState().testFlag(Qt::WindowMinimized), wayIn == "mnuMin");
+        QCOMPARE(playerWindow->windowState().testFlag(Qt::WindowMinimized), wayIn == "minimizeToTray");
         log.clear();
 
-        if (wayBack == "Shade") {
-            press(strip("Shade"));
-            QVERIFY(!strip("Shade")->isShown() && strip("ShadeSel")->isShown());
-            QVERIFY(shade()->window()->isVisible());
-            release(strip("Shade"));
-            QVERIFY(strip("Shade")->isShown() && !strip("ShadeSel")->isShown());
+        if (wayBack == "normal-mode") {
+            press(strip("normal-mode"));
+            QVERIFY(!strip("normal-mode")->isShown() && strip("normal-mode-pressed")->isShown());
+            QVERIFY(stripWindow()->window()->isVisible());
+            release(strip("normal-mode"));
+            QVERIFY(strip("normal-mode")->isShown() && !strip("normal-mode-pressed")->isShown());
         } else {
-            QCOMPARE(shade()->window()->childAt(FacePoint), strip<QWidget>("ShadeFace"));
-            QTest::mouseDClick(shade()->window()->windowHandle(), Qt::LeftButton, {}, FacePoint);
+            QCOMPARE(stripWindow()->window()->childAt(FacePoint), strip<QWidget>("background"));
+            QTest::mouseDClick(stripWindow()->window()->windowHandle(), Qt::LeftButton, {}, FacePoint);
         }
-        QVERIFY(!shade()->window()->isVisible());
+        QVERIFY(!stripWindow()->window()->isVisible());
         QVERIFY(playerWindow->isVisible());
         QCOMPARE(playerWindow->windowState(), Qt::WindowNoState);
         QVERIFY(log.isEmpty());
@@ -359,11 +359,11 @@ private slots:
     void closeEndsTheProgram() {
         started();
         inStripMode();
-        press(strip("Close1"));
-        QVERIFY(!strip("Close1")->isShown() && strip("CloseSel")->isShown());
+        press(strip("close"));
+        QVERIFY(!strip("close")->isShown() && strip("close-pressed")->isShown());
         QCOMPARE(ends, 0);
-        release(strip("Close1"));
-        QVERIFY(strip("Close1")->isShown() && !strip("CloseSel")->isShown());
+        release(strip("close"));
+        QVERIFY(strip("close")->isShown() && !strip("close-pressed")->isShown());
         QCOMPARE(ends, 1);
         QVERIFY(app->isEnding());
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
@@ -374,25 +374,25 @@ private slots:
     void rightPressOpensThePlayersMenu() {
         started();
         inStripMode();
-        QWidget *w = shade()->window();
+        QWidget *w = stripWindow()->window();
         auto pressAt = [this, w](QPoint at, Qt::MouseButton button) {
             menus.clear();
             QTest::mousePress(w->windowHandle(), button, {}, at);
             QTest::mouseRelease(w->windowHandle(), button, {}, at);
             return menus;
         };
-        const QList<QMenu *> menu = {player()->mnuFile()};
-        for (const char *name : {"ShadeFace", "Label1", "Label3", "Label4", "StatusStop"}) {
+        const QList<QMenu *> menu = {player()->optionsMenu()};
+        for (const char *name : {"background", "clockColon", "clockMinutes", "clockSeconds", "light-stopped"}) {
             const QPoint at =
-                QByteArray(name) == "ShadeFace" ? FacePoint : centreOf(strip<QWidget>(name));
+                QByteArray(name) == "background" ? FacePoint : centreOf(strip<QWidget>(name));
             QCOMPARE(w->childAt(at), strip<QWidget>(name));
             QCOMPARE(pressAt(at, Qt::RightButton), menu);
             QVERIFY(pressAt(at, Qt::LeftButton).isEmpty());
             QVERIFY(pressAt(at, Qt::MiddleButton).isEmpty());
         }
-        showLights(shade()->StatusPlay(), shade()->StatusStop(), true);
-        QCOMPARE(pressAt(centreOf(shade()->StatusPlay()), Qt::RightButton), menu);
-        QVERIFY(shade()->window()->isVisible());
+        showLights(stripControl("light-playing"), stripControl("light-stopped"), true);
+        QCOMPARE(pressAt(centreOf(stripControl("light-playing")), Qt::RightButton), menu);
+        QVERIFY(stripWindow()->window()->isVisible());
         QVERIFY(log.isEmpty());
     }
 
@@ -403,26 +403,26 @@ private slots:
     void refresherAndTrackSizes() {
         started(QStringLiteral("/music/a.mp3"));
         engine->totalFrames = 9000;
-        engine->state = 1;
-        SeekTrack *track = shade()->Picture10();
-        tick(shade()->Timer1());
+        engine->state = PlayState::Playing;
+        SeekTrack *track = stripControl<SeekTrack>("seekBar");
+        tick(stripControl<QTimer>("refreshTimer"));
         QCOMPARE(log, QStringList({"State"}));
         QCOMPARE(track->widthTwips(), 400.0);
-        QCOMPARE(track->line1X2(), 400.0);
-        QVERIFY(shade()->StatusPlay()->isShown() && !shade()->StatusStop()->isShown());
+        QCOMPARE(track->lineEnd(), 400.0);
+        QVERIFY(stripControl("light-playing")->isShown() && !stripControl("light-stopped")->isShown());
 
-        tick(player()->Timer1());
+        tick(openDelay());
         QCOMPARE(track->widthTwips(), 405.0);
-        QCOMPARE(track->line1X2(), 405.0);
-        QVERIFY(!shade()->Timer1()->isActive());
+        QCOMPARE(track->lineEnd(), 405.0);
+        QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
 
-        engine->state = 2;
-        shade()->Timer1_Timer();
-        QVERIFY(!shade()->StatusPlay()->isShown() && shade()->StatusStop()->isShown());
+        engine->state = PlayState::Stopped;
+        stripWindow()->refresh();
+        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
         // A state outside the three known ones leaves the lights as they are.
-        engine->state = 7;
-        shade()->Timer1_Timer();
-        QVERIFY(!shade()->StatusPlay()->isShown() && shade()->StatusStop()->isShown());
+        engine->state = static_cast<PlayState>(7);
+        stripWindow()->refresh();
+        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
     }
 
     // The track is not limited to the strip: a long file's lies over the window buttons.
@@ -430,12 +430,12 @@ private slots:
         started(QStringLiteral("/music/a.mp3"));
         inStripMode();
         engine->totalFrames = 40000;
-        tick(player()->Timer1());
-        for (const char *name : {"Shade", "Close1"}) {
-            QWidget *at = shade()->window()->childAt(centreOf(strip(name)));
-            QCOMPARE(at, strip<QWidget>("Picture10"));
+        tick(openDelay());
+        for (const char *name : {"normal-mode", "close"}) {
+            QWidget *at = stripWindow()->window()->childAt(centreOf(strip(name)));
+            QCOMPARE(at, strip<QWidget>("seekBar"));
         }
-        click(strip("Close1"));
+        click(strip("close"));
         QCOMPARE(ends, 0);
     }
 
@@ -444,35 +444,35 @@ private slots:
     void thumbDrag() {
         started();
         engine->totalFrames = 9000;
-        SeekTrack *track = shade()->Picture10();
+        SeekTrack *track = stripControl<SeekTrack>("seekBar");
         track->setThumbLeft(100);
         log.clear();
 
-        shade()->Picture11_MouseDown(15);
-        shade()->Picture11_MouseMove(45);
+        stripWindow()->thumbPressed(15);
+        stripWindow()->thumbMoved(45);
         QCOMPARE(track->thumbLeft(), 130.0);
         // Frames played meanwhile leave the dragged thumb alone, and a press during the
         // drag starts nothing new.
-        player()->FramePlayed(3000);
+        session()->framePlayed(3000);
         QCOMPARE(track->thumbLeft(), 130.0);
-        shade()->Picture11_MouseDown(0);
-        shade()->Picture11_MouseMove(165);
+        stripWindow()->thumbPressed(0);
+        stripWindow()->thumbMoved(165);
         QCOMPARE(track->thumbLeft(), 250.0);
         // The thumb stops at either end: frames / 30.
-        shade()->Picture11_MouseMove(1e6);
+        stripWindow()->thumbMoved(1e6);
         QCOMPARE(track->thumbLeft(), 300.0);
-        shade()->Picture11_MouseUp();
+        stripWindow()->thumbReleased();
         QCOMPARE(log, QStringList({"Seek(9000)"}));
-        player()->FramePlayed(3000);
+        session()->framePlayed(3000);
         QCOMPARE(track->thumbLeft(), 110.0);
-        shade()->Picture11_MouseDown(0);
-        shade()->Picture11_MouseMove(-1e6);
+        stripWindow()->thumbPressed(0);
+        stripWindow()->thumbMoved(-1e6);
         QCOMPARE(track->thumbLeft(), 0.0);
-        shade()->Picture11_MouseUp();
+        stripWindow()->thumbReleased();
         QCOMPARE(log.last(), QStringLiteral("Seek(0)"));
 
         // A move without a press does nothing.
-        shade()->Picture11_MouseMove(600);
+        stripWindow()->thumbMoved(600);
         QCOMPARE(track->thumbLeft(), 0.0);
     }
 
@@ -488,10 +488,10 @@ private slots:
         QFETCH(int, frame);
         QFETCH(int, target);
         started();
-        player()->FramePlayed(frame);
+        session()->framePlayed(frame);
         log.clear();
-        shade()->Picture11_MouseDown(20);
-        shade()->Picture11_MouseUp();
+        stripWindow()->thumbPressed(20);
+        stripWindow()->thumbReleased();
         QCOMPARE(log, QStringList({QStringLiteral("Seek(%1)").arg(target)}));
         QVERIFY(target - frame >= 271 && target - frame <= 300);
     }
@@ -502,16 +502,16 @@ private slots:
         started();
         inStripMode();
         engine->totalFrames = 30000;
-        player()->FramePlayed(300);
-        QWidget *thumb = shade()->Picture10()->Picture11();
-        QWindow *handle = shade()->window()->windowHandle();
-        const QPoint grab = thumb->mapTo(shade()->window(), QPoint(1, 3));
+        session()->framePlayed(300);
+        QWidget *thumb = stripControl<SeekTrack>("seekBar")->thumb();
+        QWindow *handle = stripWindow()->window()->windowHandle();
+        const QPoint grab = thumb->mapTo(stripWindow()->window(), QPoint(1, 3));
         QTest::mousePress(handle, Qt::LeftButton, {}, grab);
         for (int step = 1; step <= 2; ++step) {
             QTest::mouseMove(handle, grab + QPoint(10 * step, 0));
-            player()->FramePlayed(300 + step);
+            session()->framePlayed(300 + step);
         }
-        QCOMPARE(shade()->Picture10()->thumbLeft(), 320.0);
+        QCOMPARE(stripControl<SeekTrack>("seekBar")->thumbLeft(), 320.0);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(20, 0));
         QCOMPARE(log, QStringList({"Seek(9600)"}));
     }
@@ -530,8 +530,8 @@ private slots:
         QFETCH(int, frame);
         QFETCH(double, left);
         started();
-        player()->FramePlayed(frame);
-        QCOMPARE(shade()->Picture10()->thumbLeft(), left);
+        session()->framePlayed(frame);
+        QCOMPARE(stripControl<SeekTrack>("seekBar")->thumbLeft(), left);
     }
 
     // The strip shows the player's clock texts; its minutes follow at the next change of
@@ -540,14 +540,14 @@ private slots:
         started();
         engine->frameMs = 10.0f;
         for (int frame : {500, 2600, 6000, 6100, 13000}) {
-            player()->FramePlayed(frame);
-            QCOMPARE(shade()->Label4()->text(), player()->Label4()->text());
+            session()->framePlayed(frame);
+            QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(), playerControl<SkinLabel>("clockSeconds")->text());
         }
-        QCOMPARE(player()->Label3()->text(), QStringLiteral("02"));
-        QCOMPARE(shade()->Label3()->text(), QStringLiteral("01"));
-        player()->FramePlayed(13100);
-        QCOMPARE(shade()->Label3()->text(), QStringLiteral("02"));
-        QCOMPARE(shade()->Label4()->text(), QStringLiteral("10"));
+        QCOMPARE(playerControl<SkinLabel>("clockMinutes")->text(), QStringLiteral("02"));
+        QCOMPARE(stripControl<SkinLabel>("clockMinutes")->text(), QStringLiteral("01"));
+        session()->framePlayed(13100);
+        QCOMPARE(stripControl<SkinLabel>("clockMinutes")->text(), QStringLiteral("02"));
+        QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(), QStringLiteral("10"));
     }
 
     // Which operations switch the strip's refresher on or off, and which leave it.
@@ -570,33 +570,33 @@ private slots:
         QFETCH(bool, before);
         QFETCH(bool, after);
         started(QStringLiteral("/music/a.mp3"));
-        engine->state = 1;
+        engine->state = PlayState::Playing;
         if (!before)
-            shade()->Timer1()->stop();
-        showLights(shade()->StatusPlay(), shade()->StatusStop(), true);
+            stripControl<QTimer>("refreshTimer")->stop();
+        showLights(stripControl("light-playing"), stripControl("light-stopped"), true);
         dialogAnswer = QStringLiteral("/music/b.mp3");
 
         if (operation == "play") {
-            player()->Play();
+            player()->play();
         } else if (operation == "pause") {
-            player()->Pause();
+            player()->pause();
         } else if (operation == "stop") {
-            player()->Stop();
+            player()->stop();
         } else if (operation == "openAndPlay") {
-            player()->OpenAndPlay();
+            session()->openAndPlay();
         } else if (operation.startsWith("end")) {
             if (operation == "endRepeat")
-                click(onPlayer("Rep"));
+                click(onPlayer("repeat-off"));
             emit engine->PlayEnded();
-            QVERIFY(!shade()->StatusPlay()->isShown() && shade()->StatusStop()->isShown());
+            QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
         } else if (operation == "choose") {
-            player()->ChooseMp3File();
+            player()->chooseFile();
         } else if (operation == "shadeStop") {
-            shade()->StopBut_Click();
+            stripWindow()->stop();
         } else if (operation == "shadePause") {
-            shade()->PauseBUT_Click();
+            stripWindow()->pause();
         }
-        QCOMPARE(shade()->Timer1()->isActive(), after);
+        QCOMPARE(stripControl<QTimer>("refreshTimer")->isActive(), after);
     }
 };
 

@@ -8,7 +8,7 @@ short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
     note(QStringLiteral("OpenFile(%1,%2)").arg(path, output));
     if (openError.isEmpty())
         return 0;
-    state = 2;
+    state = PlayState::Stopped;
     return 1;
 }
 
@@ -16,14 +16,14 @@ short FakeMp3Play::Play() {
     note(QStringLiteral("Play"));
     if (!openError.isEmpty())
         return 1;
-    state = 1;
+    state = PlayState::Playing;
     return 0;
 }
 
 short FakeMp3Play::Pause() {
     note(QStringLiteral("Pause"));
-    if (state == 1 || state == 0)
-        state = state == 1 ? 0 : 1;
+    if (state == PlayState::Playing || state == PlayState::Paused)
+        state = state == PlayState::Playing ? PlayState::Paused : PlayState::Playing;
     else
         state = stateAfterIdlePause;
     return 0;
@@ -31,7 +31,7 @@ short FakeMp3Play::Pause() {
 
 short FakeMp3Play::Stop() {
     note(QStringLiteral("Stop"));
-    state = 2;
+    state = PlayState::Stopped;
     return 0;
 }
 
@@ -49,7 +49,7 @@ short FakeMp3Play::SetVolume(short left, short right) {
     return 0;
 }
 
-short FakeMp3Play::State() const {
+PlayState FakeMp3Play::State() const {
     note(QStringLiteral("State"));
     return state;
 }

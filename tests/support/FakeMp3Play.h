@@ -24,7 +24,7 @@ public:
     short VolumeRight() const override { return volumeRight; }
     int TotalFrames() const override { return totalFrames; }
     float FrameMs() const override { return frameMs; }
-    short State() const override;
+    PlayState State() const override;
 
     bool HasTag() const override;
     QString TagArtist() const override;
@@ -50,9 +50,9 @@ public:
     bool recordsInfoReads = true;
     // A non-empty openError makes OpenFile fail with that text, and Play then fails too.
     QString openError;
-    short state = 2;
+    PlayState state = PlayState::Stopped;
     // What State reports after Pause while nothing plays or is paused.
-    short stateAfterIdlePause = 2;
+    PlayState stateAfterIdlePause = PlayState::Stopped;
     int totalFrames = 9000;
     float frameMs = 26.122449f;
     // The volume keeps to 0..100 as the real engine's does; an engine that keeps its

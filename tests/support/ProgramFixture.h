@@ -1,18 +1,24 @@
 #pragma once
 
 #include "app/Jorvane.h"
+#include "app/PlaybackSession.h"
+#include "player/PlayerWindow.h"
+#include "platform/SkinPicture.h"
+#include "strip/StripWindow.h"
 #include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/FakeMp3Play.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QList>
 #include <QStringList>
 #include <memory>
 #include <optional>
 
 class QMenu;
+class SkinPicture;
 
 // Every test starts from an empty registry: the store opens a fresh file when its file is gone.
 inline void clearStore() {
@@ -39,6 +45,22 @@ protected:
     // Whether the desktop the program meets has a notification area; the offscreen
     // platform has none, the desktops these tests stand for have one.
     bool notificationArea = true;
+
+    PlaybackSession *session() const { return app->session(); }
+    // The session's one-second open-and-play step.
+    QTimer *openDelay() const { return app->session()->findChild<QTimer *>(QStringLiteral("openDelay")); }
+    // A control of the player or the strip by its objectName; asking creates the window.
+    template <typename T = SkinPicture> T *playerControl(const char *name) const {
+        return app->player()->control<T>(QLatin1String(name));
+    }
+    template <typename T = SkinPicture> T *stripControl(const char *name) const {
+        return app->strip()->control<T>(QLatin1String(name));
+    }
+
+    // One segment of the player's volume bar, 1 (lowest) to 20.
+    SkinPicture *volumeSegment(int index) const {
+        return playerControl(qPrintable(QStringLiteral("volume-%1").arg(index)));
+    }
 
     // A fresh program, not started, with an empty log.
     void makeProgram(const QString &commandLine) {

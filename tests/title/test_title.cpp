@@ -41,8 +41,8 @@ class TestTitle : public QObject, ProgramFixture {
 
     // The open-and-play step on the given file, as the player's Timer1 runs it.
     void openAndPlay(const QString &path) {
-        player()->Mp3Load()->setText(path);
-        player()->OpenAndPlay();
+        session()->startWith(path);
+        session()->openAndPlay();
     }
 
 private slots:
@@ -107,13 +107,13 @@ private slots:
         engine->title = title;
 
         openAndPlay(path);
-        QCOMPARE(player()->TitleText, expected);
-        QCOMPARE(player()->MarqueeText, expected);
+        QCOMPARE(player()->m_titleText, expected);
+        QCOMPARE(player()->m_marqueeText, expected);
         // The line shows the new title from the marquee's next step on.
-        QCOMPARE(player()->Label5()->text(), QString());
-        player()->Timer2_Timer();
-        QCOMPARE(player()->Label5()->text().size(), std::min<qsizetype>(expected.size(), 141));
-        QVERIFY(player()->Timer2()->isActive());
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), QString());
+        player()->scrollTitle();
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text().size(), std::min<qsizetype>(expected.size(), 141));
+        QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
     }
 
     void marqueeStep_data() {
@@ -143,10 +143,10 @@ private slots:
     void marqueeStep() {
         QFETCH(QString, before);
         QFETCH(QString, after);
-        player()->MarqueeText = before;
-        player()->Timer2_Timer();
-        QCOMPARE(player()->MarqueeText, after);
-        QCOMPARE(player()->Label5()->text(), after);
+        player()->m_marqueeText = before;
+        player()->scrollTitle();
+        QCOMPARE(player()->m_marqueeText, after);
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), after);
     }
 
     // A title no longer than the line's 141 characters comes round whole.
@@ -155,10 +155,10 @@ private slots:
         engine->artist = QStringLiteral("Кино");
         engine->title = QStringLiteral("Группа крови");
         openAndPlay(QStringLiteral("/music/x.mp3"));
-        const QString title = player()->TitleText;
+        const QString title = player()->m_titleText;
         for (qsizetype i = 0; i < title.size(); ++i)
-            player()->Timer2_Timer();
-        QCOMPARE(player()->Label5()->text(), title);
+            player()->scrollTitle();
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), title);
     }
 
     void glow_data() {
@@ -175,41 +175,41 @@ private slots:
     void glow() {
         QFETCH(QColor, current);
         QFETCH(QColor, next);
-        setTextColor(player()->Label5(), current);
-        player()->Timer5_Timer();
-        QCOMPARE(textColor(player()->Label5()), next);
+        setTextColor(playerControl<SkinLabel>("titleMarquee"), current);
+        player()->glowStep();
+        QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), next);
     }
 
     void glowFollowsTheFlashSetting() {
         openAndPlay(QStringLiteral("/music/x.mp3"));
-        QVERIFY(player()->Timer5()->isActive());
-        player()->Timer5_Timer();
-        player()->Timer5_Timer();
-        QCOMPARE(textColor(player()->Label5()), QColor(255, 128, 128));
+        QVERIFY(playerControl<QTimer>("glowTimer")->isActive());
+        player()->glowStep();
+        player()->glowStep();
+        QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), QColor(255, 128, 128));
 
         // Unchecked and closed: the line keeps the colour of the cycle it had.
-        PreferencesWindow *pref = app->pref();
+        PreferencesWindow *pref = app->preferences();
         pref->Flash()->setCheckState(Qt::Unchecked);
         pref->ClosePreferences();
-        QVERIFY(!player()->Timer5()->isActive());
-        QCOMPARE(textColor(player()->Label5()), QColor(255, 128, 128));
+        QVERIFY(!playerControl<QTimer>("glowTimer")->isActive());
+        QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), QColor(255, 128, 128));
 
         // Stop sets red; the re-created preferences show the stored setting (checked).
-        player()->Stop();
-        QCOMPARE(textColor(player()->Label5()), QColor(255, 0, 0));
-        QVERIFY(player()->Timer5()->isActive());
+        player()->stop();
+        QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), QColor(255, 0, 0));
+        QVERIFY(playerControl<QTimer>("glowTimer")->isActive());
     }
 
     void noGlowWithFlashingOff() {
-        app->pref()->Flash()->setCheckState(Qt::Unchecked);
+        app->preferences()->Flash()->setCheckState(Qt::Unchecked);
         openAndPlay(QStringLiteral("/music/x.mp3"));
-        QVERIFY(!player()->Timer5()->isActive());
-        QCOMPARE(textColor(player()->Label5()), QColor(255, 0, 0));
+        QVERIFY(!playerControl<QTimer>("glowTimer")->isActive());
+        QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), QColor(255, 0, 0));
 
         // A stored 2 shows the box grayed, which is not checked.
-        app->pref()->Flash()->setCheckState(Qt::PartiallyChecked);
-        player()->Stop();
-        QVERIFY(!player()->Timer5()->isActive());
+        app->preferences()->Flash()->setCheckState(Qt::PartiallyChecked);
+        player()->stop();
+        QVERIFY(!playerControl<QTimer>("glowTimer")->isActive());
     }
 
     void streamIndicators_data() {
@@ -226,11 +226,11 @@ private slots:
         engine->sampleRate = 22;
         engine->bitrate = 320;
         openAndPlay(QStringLiteral("/music/x.mp3"));
-        QCOMPARE(player()->StereoON()->isShown(), stereo);
-        QCOMPARE(player()->MonoON()->isShown(), !stereo);
-        QCOMPARE(player()->Label12()->text(), QStringLiteral("22"));
-        QCOMPARE(player()->Label13()->text(), QStringLiteral("320"));
-        QCOMPARE(player()->Label13()->size(), player()->Label13()->sizeHint());
+        QCOMPARE(playerControl("stereo")->isShown(), stereo);
+        QCOMPARE(playerControl("mono")->isShown(), !stereo);
+        QCOMPARE(playerControl<SkinLabel>("sampleRate")->text(), QStringLiteral("22"));
+        QCOMPARE(playerControl<SkinLabel>("bitRate")->text(), QStringLiteral("320"));
+        QCOMPARE(playerControl<SkinLabel>("bitRate")->size(), playerControl<SkinLabel>("bitRate")->sizeHint());
     }
 
     // Play before any file starts the marquee on an empty text.
@@ -238,12 +238,12 @@ private slots:
     void playBeforeAnyFileShowsNothing() {
         CommonDialog::setScriptForTesting(
             [](const CommonDialog &, CommonDialog::Mode) { return std::optional<QString>(); });
-        player()->Mp3Load()->setText(QString());
-        player()->Play();
+        session()->startWith(QString());
+        player()->play();
         CommonDialog::setScriptForTesting({});
-        QVERIFY(!player()->Timer2()->isActive());
-        player()->Timer2_Timer();
-        QCOMPARE(player()->Label5()->text(), QString());
+        QVERIFY(!playerControl<QTimer>("marqueeTimer")->isActive());
+        player()->scrollTitle();
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), QString());
     }
 
     // Tag texts are shown as text, never as markup.
@@ -251,7 +251,7 @@ private slots:
         engine->tagged = true;
         engine->artist = QStringLiteral("<b>Bold</b>");
         openAndPlay(QStringLiteral("/music/x.mp3"));
-        QCOMPARE(player()->Label5()->textFormat(), Qt::PlainText);
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->textFormat(), Qt::PlainText);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "audio/MixerLookup.h"
+#include "platform/MixerLookup.h"
 
 #include <memory>
 

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "engine/AbstractMp3Play.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+// What the player is doing, and the operations that change it: the current file, the
+// frame last heard, the play state, the volume, repeat and the pending open-and-play step.
+// The windows, the strip and the desktop's media controls render this object and forward
+// what the user asks; none of them keeps a copy of this state in its widgets.
+//
+// The engine is not owned and must outlive the session. Every operation passes its work
+// to the engine in the order the engine needs it, and reports what changed through the
+// signals below, which are emitted synchronously, before the operation returns.
+// User-interface thread only.
+class PlaybackSession : public QObject {
+    Q_OBJECT
+public:
+    // The revision of the program, stored at start-up and compared by the version check.
+    static constexpr int Revision = 45;
+    // How far the jump buttons move from the frame last heard: back about 4.6 seconds,
+    // forward about 2.9 seconds, at 26 ms a frame.
+    static constexpr int JumpBackFrames = 175;
+    static constexpr int JumpForwardFrames = 110;
+    // A chosen file opens and plays this long after the choice, so that a second choice
+    // made within it replaces the first without a sound.
+    static constexpr int OpenDelayMs = 1000;
+    // The volume's range and the step of one press of a volume button, in percent.
+    static constexpr int FullVolume = 100;
+    static constexpr int VolumeStep = 5;
+
+    explicit PlaybackSession(AbstractMp3Play *engine, QObject *parent = nullptr);
+
+    AbstractMp3Play *engine() const { return m_engine; }
+
+    // The file chosen last; empty before any.
+    QString currentFile() const { return m_currentFile; }
+    bool hasFile() const { return !m_currentFile.isEmpty(); }
+    // The frame the engine reported last as heard; 2 before the first report.
+    int lastFrame() const { return m_lastFrame; }
+    PlayState state() const { return m_engine->State(); }
+    // The whole seconds heard at the last frame reported.
+    int elapsedSeconds() const;
+    // What the clocks show: one second behind the elapsed time, never below zero.
+    int clockSeconds() const;
+
+    // The engine's volume as read back after the last change, per channel, 0 to 100;
+    // none before the volume was first set.
+    std::optional<int> volumeLeft() const { return m_volumeLeft; }
+    std::optional<int> volumeRight() const { return m_volumeRight; }
+    // The last level shown, 0 to 100. Written by the volume steps, with the right channel's
+    // read-back, and by the level meter, with each peak it draws; the open-and-play step
+    // restores full volume when it finds 0 here.
+    int level() const { return m_level; }
+    void setLevel(int level) { m_level = level; }
+
+    // Whether the file plays again when it ends.
+    bool repeat() const { return m_repeat; }
+    void setRepeat(bool on);
+
+    // Whether the level meter found the mixer's peak meter at start-up.
+    bool peakMeterFound() const { return m_peakMeterFound; }
+    void setPeakMeterFound(bool found) { m_peakMeterFound = found; }
+
+    // Whether the open-and-play step is armed and not yet run.
+    bool openPending() const { return m_openDelay.isActive(); }
+
+    // Where Play and Load ask the user for a file; an empty answer means cancelled.
+    using FileAsker = std::function<std::optional<QString>()>;
+    void setFileAsker(FileAsker asker) { m_askForFile = std::move(asker); }
+
+    // Play: with a file, opens it and starts it at once (the step that follows does not
+    // open it again); without one, asks for one and takes it. Either way the
+    // open-and-play step is armed and playRequested follows. Returns false when the user
+    // cancelled the question, and nothing changed.
+    bool play();
+    // Load: asks for a file and takes it, and arms the open-and-play step. Returns false
+    // when the user cancelled.
+    bool chooseFile();
+    // A file from outside (a second start, a drop, the media controls) taken as a choice.
+    void takeFileAndPlay(const QString &path);
+    // The file of the command line becomes the current file without stopping anything.
+    void startWith(const QString &path);
+    void pause();
+    // Stop: the engine stops, and a pending open-and-play step is called off.
+    void stop();
+    // Only the engine stops; a pending open-and-play step still runs.
+    void stopSound();
+    // Seeks from the frame last heard; the engine decides what a frame outside the file
+    // means.
+    void jumpBack();
+    void jumpForward();
+    void seek(int frame);
+    // Full volume on both channels, as start-up sets it, without asking the engine back.
+    void startAtFullVolume();
+    // Both channels to level (0 to 100).
+    void setVolume(int level);
+    // One press of a volume button: delta is +VolumeStep or -VolumeStep.
+    void stepVolume(int delta);
+
+    // What the engine reported; the engine's signals arrive here.
+    void framePlayed(int frame);
+    void playEnded();
+
+    // The step the open delay runs: opens the current file unless Play already started
+    // it, and plays it; opened() or openFailed() follows.
+    void openAndPlay();
+    // Arms the open-and-play step; one already armed keeps its time.
+    void scheduleOpen();
+
+signals:
+    void fileChanged(const QString &path);
+    void positionChanged(int frame);
+    // The play state may have changed; state() tells what it is now. Carrying no value
+    // keeps the engine from being asked when nobody listens.
+    void stateChanged();
+    // The engine's read-back after a change, and the level it leaves.
+    void volumeChanged(int left, int right);
+    // The volume went to an end of its range, so every segment of the bar is lit or dark.
+    void volumeAtEnd(bool full);
+    void repeatChanged(bool on);
+    // Play was asked for and the open-and-play step is armed.
+    void playRequested();
+    // The open-and-play step opened the file and it plays.
+    void opened();
+    // The open-and-play step could not open the file; reason is the engine's, for a person.
+    void openFailed(const QString &path, const QString &reason);
+    // The file played to its end; with repeat on, the open-and-play step is armed again.
+    void ended(bool repeating);
+
+private:
+    bool askAndTake();
+    // The current file becomes path and the engine stops.
+    void take(const QString &path);
+    void readBackVolume();
+
+    AbstractMp3Play *m_engine;
+    // A child named "openDelay", so that tests can find it.
+    QTimer m_openDelay{this};
+    FileAsker m_askForFile;
+    QString m_currentFile;
+    // The file that Play opened and started itself, until the step that Play armed runs.
+    QString m_startedByPlay;
+    int m_lastFrame = 2;
+    std::optional<int> m_volumeLeft;
+    std::optional<int> m_volumeRight;
+    int m_level = 0;
+    bool m_repeat = false;
+    bool m_peakMeterFound = false;
+};
