@@ -30,13 +30,14 @@ AbstractMp3Play *DecoderWindow::Mp3Play1() {
 void DecoderWindow::createControls(FormWindow *window) {
     setUpWindow(window, QStringLiteral("DecoderWindow"), QStringLiteral("Mp3 Decoder"));
 
-    auto *image1 = addPicture(window, QStringLiteral("image1"), QStringLiteral("dec_Image1"),
-                              {0, 0, 6480, 1890}, QStringLiteral("Jorvane's Decoding Device"));
-    auto *image2 = addPicture(window, QStringLiteral("Image2"), QStringLiteral("dec_Image2"),
-                              {2640, 1530, 1860, 255});
-    auto *pathbar = addPicture(window, QStringLiteral("Pathbar"), QStringLiteral("pathbar"),
+    auto *image1 =
+        addPicture(window, QStringLiteral("image1"), QStringLiteral("decoder-background"),
+                   {0, 0, 6480, 1890}, QStringLiteral("Jorvane's Decoding Device"));
+    auto *image2 = addPicture(window, QStringLiteral("Image2"),
+                              QStringLiteral("frame-position-caption"), {2640, 1530, 1860, 255});
+    auto *pathbar = addPicture(window, QStringLiteral("Pathbar"), QStringLiteral("path-bar"),
                                {2040, 240, 2595, 555});
-    auto *pathbar2 = addPicture(window, QStringLiteral("pathbar2"), QStringLiteral("pathbar"),
+    auto *pathbar2 = addPicture(window, QStringLiteral("pathbar2"), QStringLiteral("path-bar"),
                                 {2040, 960, 2595, 555});
 
     m_lblIN =
@@ -44,31 +45,34 @@ void DecoderWindow::createControls(FormWindow *window) {
     m_lblOut =
         addPathLabel(window, "LblOut", QStringLiteral("Output Path"), {2160, 1080, 2415, 255});
 
-    auto *inMp3Sel = addPicture(window, QStringLiteral("InMp3Sel"), QStringLiteral("InMp3Sel"),
-                                {75, 105, 1920, 870}, QString(), false);
+    auto *inMp3Sel =
+        addPicture(window, QStringLiteral("InMp3Sel"), QStringLiteral("input-mp3-pressed"),
+                   {75, 105, 1920, 870}, QString(), false);
     auto *inMp3 =
-        addPicture(window, QStringLiteral("InMp3"), QStringLiteral("InMp3"), {75, 105, 1920, 870},
-                   QStringLiteral("Select Mp3 File to Decode to WAV file."));
-    auto *outWavSel = addPicture(window, QStringLiteral("OutWavSel"), QStringLiteral("OutWavSel"),
-                                 {75, 930, 1920, 870}, QString(), false);
-    auto *outWav = addPicture(window, QStringLiteral("OutWav"), QStringLiteral("OutWav"),
+        addPicture(window, QStringLiteral("InMp3"), QStringLiteral("input-mp3"),
+                   {75, 105, 1920, 870}, QStringLiteral("Select Mp3 File to Decode to WAV file."));
+    auto *outWavSel =
+        addPicture(window, QStringLiteral("OutWavSel"), QStringLiteral("output-wav-pressed"),
+                   {75, 930, 1920, 870}, QString(), false);
+    auto *outWav = addPicture(window, QStringLiteral("OutWav"), QStringLiteral("output-wav"),
                               {75, 930, 1920, 870}, QStringLiteral("Select Wav File Output name"));
 
-    m_begin3 = addPicture(window, QStringLiteral("Begin3"), QStringLiteral("Begin3"),
+    m_begin3 = addPicture(window, QStringLiteral("Begin3"), QStringLiteral("begin-pressed"),
                           {5040, 600, 1290, 720}, QString(), false);
-    m_begin2 = addPicture(window, QStringLiteral("Begin2"), QStringLiteral("Begin2"),
+    m_begin2 = addPicture(window, QStringLiteral("Begin2"), QStringLiteral("begin-lit"),
                           {5010, 585, 1290, 720}, QString(), false);
-    m_begin1 = addPicture(window, QStringLiteral("Begin1"), QStringLiteral("Begin1"),
+    m_begin1 = addPicture(window, QStringLiteral("Begin1"), QStringLiteral("begin"),
                           {5040, 600, 1290, 720}, QStringLiteral("Begin Processing..."));
 
-    m_green = addPicture(window, QStringLiteral("green"), QStringLiteral("green"),
+    m_green = addPicture(window, QStringLiteral("green"), QStringLiteral("light-green"),
                          {5025, 1320, 495, 420}, QString(), false);
-    m_red2 =
-        addPicture(window, QStringLiteral("red2"), QStringLiteral("red2"), {5040, 1320, 495, 420});
+    m_red2 = addPicture(window, QStringLiteral("red2"), QStringLiteral("light-red"),
+                        {5040, 1320, 495, 420});
 
-    auto *toolsel = addPicture(window, QStringLiteral("toolsel"), QStringLiteral("dec_toolsel"),
-                               {5595, 1395, 765, 345}, QStringLiteral("Display Tools Menu"), false);
-    auto *tools = addPicture(window, QStringLiteral("Tools"), QStringLiteral("dec_Tools"),
+    auto *toolsel =
+        addPicture(window, QStringLiteral("toolsel"), QStringLiteral("decoder-tools-pressed"),
+                   {5595, 1395, 765, 345}, QStringLiteral("Display Tools Menu"), false);
+    auto *tools = addPicture(window, QStringLiteral("Tools"), QStringLiteral("decoder-tools"),
                              {5595, 1395, 765, 345}, QStringLiteral("Display Tools Menu"));
 
     m_percent1 = new QLineEdit(QStringLiteral("000"), window);
@@ -102,7 +106,8 @@ void DecoderWindow::createControls(FormWindow *window) {
             adoptEngine(m_mp3Play1, window);
             connect(m_mp3Play1, &AbstractMp3Play::FramePlayed, this,
                     &DecoderWindow::Mp3Play1_FramePlayed);
-            connect(m_mp3Play1, &AbstractMp3Play::PlayEnded, this, &DecoderWindow::Mp3Play1_PlayEnded);
+            connect(m_mp3Play1, &AbstractMp3Play::PlayEnded, this,
+                    &DecoderWindow::Mp3Play1_PlayEnded);
             connect(m_mp3Play1, &AbstractMp3Play::Error, this, &DecoderWindow::Mp3Play1_Error);
         }
     }

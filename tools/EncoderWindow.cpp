@@ -42,11 +42,11 @@ AbstractMp3Enc *EncoderWindow::Mp3Enc1() {
 void EncoderWindow::createControls(FormWindow *window) {
     setUpWindow(window, QStringLiteral("EncoderWindow"), QStringLiteral("Mp3 Hi-Fi Encoder"));
 
-    auto *image1 = addPicture(window, QStringLiteral("Image1"), QStringLiteral("enc_Image1"),
-                              {0, 0, 6480, 1890});
-    auto *pathbar = addPicture(window, QStringLiteral("pathbar"), QStringLiteral("pathbar"),
+    auto *image1 = addPicture(window, QStringLiteral("Image1"),
+                              QStringLiteral("encoder-background"), {0, 0, 6480, 1890});
+    auto *pathbar = addPicture(window, QStringLiteral("pathbar"), QStringLiteral("path-bar"),
                                {2040, 120, 2595, 435});
-    auto *pathbar3 = addPicture(window, QStringLiteral("pathbar3"), QStringLiteral("pathbar"),
+    auto *pathbar3 = addPicture(window, QStringLiteral("pathbar3"), QStringLiteral("path-bar"),
                                 {2040, 600, 2625, 435});
 
     m_lblIN =
@@ -54,33 +54,36 @@ void EncoderWindow::createControls(FormWindow *window) {
     m_lblOut =
         addPathLabel(window, "lblOut", QStringLiteral("Output Path..."), {2160, 720, 2415, 255});
 
-    auto *inWavSel = addPicture(window, QStringLiteral("InWavSel"), QStringLiteral("InWavSel"),
-                                {105, 75, 1965, 855}, QString(), false);
-    auto *inWav = addPicture(window, QStringLiteral("InWav"), QStringLiteral("InWav"),
+    auto *inWavSel =
+        addPicture(window, QStringLiteral("InWavSel"), QStringLiteral("input-wav-pressed"),
+                   {105, 75, 1965, 855}, QString(), false);
+    auto *inWav = addPicture(window, QStringLiteral("InWav"), QStringLiteral("input-wav"),
                              {105, 75, 1920, 870}, QStringLiteral("Select Wav to Encoder to Mp3"));
-    auto *outMp3Sel = addPicture(window, QStringLiteral("OutMp3Sel"), QStringLiteral("OutMp3Sel"),
-                                 {105, 915, 1920, 870}, QString(), false);
-    auto *outMp3 = addPicture(window, QStringLiteral("OutMp3"), QStringLiteral("OutMp3"),
+    auto *outMp3Sel =
+        addPicture(window, QStringLiteral("OutMp3Sel"), QStringLiteral("output-mp3-pressed"),
+                   {105, 915, 1920, 870}, QString(), false);
+    auto *outMp3 = addPicture(window, QStringLiteral("OutMp3"), QStringLiteral("output-mp3"),
                               {120, 915, 1920, 840}, QStringLiteral("Select file for Mp3 Output"));
 
-    m_begin3 = addPicture(window, QStringLiteral("Begin3"), QStringLiteral("Begin3"),
+    m_begin3 = addPicture(window, QStringLiteral("Begin3"), QStringLiteral("begin-pressed"),
                           {2040, 1080, 1290, 720}, QString(), false);
-    m_begin2 = addPicture(window, QStringLiteral("Begin2"), QStringLiteral("Begin2"),
+    m_begin2 = addPicture(window, QStringLiteral("Begin2"), QStringLiteral("begin-lit"),
                           {2010, 1065, 1290, 720}, QString(), false);
-    m_begin1 = addPicture(window, QStringLiteral("Begin1"), QStringLiteral("Begin1"),
+    m_begin1 = addPicture(window, QStringLiteral("Begin1"), QStringLiteral("begin"),
                           {2040, 1080, 1290, 720}, QStringLiteral("Begin Encoding Process..."));
 
-    m_green = addPicture(window, QStringLiteral("green"), QStringLiteral("green"),
+    m_green = addPicture(window, QStringLiteral("green"), QStringLiteral("light-green"),
                          {3990, 1020, 495, 420}, QString(), false);
-    m_red2 =
-        addPicture(window, QStringLiteral("red2"), QStringLiteral("red2"), {3990, 1020, 495, 420});
+    m_red2 = addPicture(window, QStringLiteral("red2"), QStringLiteral("light-red"),
+                        {3990, 1020, 495, 420});
 
-    auto *toolsel = addPicture(window, QStringLiteral("Toolsel"), QStringLiteral("enc_Toolsel"),
-                               {3600, 1425, 765, 345}, QString(), false);
-    auto *tools = addPicture(window, QStringLiteral("Tools"), QStringLiteral("enc_Tools"),
+    auto *toolsel =
+        addPicture(window, QStringLiteral("Toolsel"), QStringLiteral("encoder-tools-pressed"),
+                   {3600, 1425, 765, 345}, QString(), false);
+    auto *tools = addPicture(window, QStringLiteral("Tools"), QStringLiteral("encoder-tools"),
                              {3600, 1425, 765, 345}, QStringLiteral("Display Tools Menu"));
     auto *percentSign = addPicture(window, QStringLiteral("PercentSign"),
-                                   QStringLiteral("PercentSign"), {4395, 1440, 270, 210});
+                                   QStringLiteral("percent-sign"), {4395, 1440, 270, 210});
 
     m_percent1 = new QLineEdit(QStringLiteral("000"), window);
     m_percent1->setObjectName(QStringLiteral("percent1"));
@@ -109,7 +112,7 @@ void EncoderWindow::createControls(FormWindow *window) {
             "QComboBox { color: #d8dee8; background: #0c0f13; border: 1px solid #4a5362; "
             "padding: 0px 2px; }"
             "QComboBox::drop-down { border-left: 1px solid #4a5362; width: 12px; }"
-            "QComboBox::down-arrow { image: url(:/skin/enc_ListArrow.svg); width: 8px; "
+            "QComboBox::down-arrow { image: url(:/skin/list-arrow.svg); width: 8px; "
             "height: 5px; }"
             "QComboBox QAbstractItemView { color: #d8dee8; background: #0c0f13; "
             "selection-background-color: #2b5d8a; border: 1px solid #4a5362; }"));

@@ -7,10 +7,10 @@
 #include "tests/support/FakeMp3Play.h"
 #include "tests/support/MessageBoxProbe.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/ToolControls.h"
 #include "tools/DecoderWindow.h"
 #include "tools/EncoderWindow.h"
 #include "tools/PropertiesWindow.h"
+#include "tools/ToolControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,13 +358,13 @@ private slots:
             const int n = name.back().digitValue();
             if (decoder) {
                 void (DecoderWindow::*ticks[])() = {
-                    &DecoderWindow::Timer1_Timer, &DecoderWindow::Timer2_Timer, &DecoderWindow::Timer3_Timer,
-                    &DecoderWindow::Timer4_Timer};
+                    &DecoderWindow::Timer1_Timer, &DecoderWindow::Timer2_Timer,
+                    &DecoderWindow::Timer3_Timer, &DecoderWindow::Timer4_Timer};
                 (d.form.*ticks[n - 1])();
             } else {
                 void (EncoderWindow::*ticks[])() = {
-                    &EncoderWindow::Timer1_Timer, &EncoderWindow::Timer2_Timer, &EncoderWindow::Timer3_Timer,
-                    &EncoderWindow::Timer4_Timer};
+                    &EncoderWindow::Timer1_Timer, &EncoderWindow::Timer2_Timer,
+                    &EncoderWindow::Timer3_Timer, &EncoderWindow::Timer4_Timer};
                 (e.form.*ticks[n - 1])();
             }
         };
@@ -734,6 +734,42 @@ private slots:
         d.log.clear();
         click(control(d.form, "Begin1"));
         QCOMPARE(d.log, QStringList({"OpenFile(/music/in.mp3,/music/out.wav)", "Play"}));
+    }
+
+    // Each control paints its own picture of the skin, and every picture exists: a missing
+    // one would leave its control blank without any error.
+    void jobWindowsPaintTheirSkinPictures() {
+        Encoder e;
+        Decoder d;
+        const QList<std::pair<JobWindow *, QStringList>> windows = {
+            {&e.form,
+             {"Image1=encoder-background", "pathbar=path-bar", "pathbar3=path-bar",
+              "InWav=input-wav", "InWavSel=input-wav-pressed", "OutMp3=output-mp3",
+              "OutMp3Sel=output-mp3-pressed", "Begin1=begin", "Begin2=begin-lit",
+              "Begin3=begin-pressed", "green=light-green", "red2=light-red", "Tools=encoder-tools",
+              "Toolsel=encoder-tools-pressed", "PercentSign=percent-sign"}},
+            {&d.form,
+             {"image1=decoder-background", "Image2=frame-position-caption", "Pathbar=path-bar",
+              "pathbar2=path-bar", "InMp3=input-mp3", "InMp3Sel=input-mp3-pressed",
+              "OutWav=output-wav", "OutWavSel=output-wav-pressed", "Begin1=begin",
+              "Begin2=begin-lit", "Begin3=begin-pressed", "green=light-green", "red2=light-red",
+              "Tools=decoder-tools", "toolsel=decoder-tools-pressed"}},
+        };
+        for (const auto &[form, expected] : windows) {
+            QStringList painted;
+            for (const SkinPicture *picture : form->window()->findChildren<SkinPicture *>()) {
+                painted << picture->objectName() + u'=' + picture->name();
+                QVERIFY2(QFile::exists(QStringLiteral(":/skin/%1.svg").arg(picture->name())),
+                         qPrintable(picture->objectName()));
+            }
+            painted.sort();
+            QStringList sorted = expected;
+            sorted.sort();
+            QCOMPARE(painted, sorted);
+        }
+        const QString arrow = QStringLiteral(":/skin/list-arrow.svg");
+        QVERIFY(control<QComboBox>(e.form, "KhZ")->styleSheet().contains("url(" + arrow + ')'));
+        QVERIFY(QFile::exists(arrow));
     }
 
     void surfaceRightButtonPopsFileMenu() {
