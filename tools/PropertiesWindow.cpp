@@ -80,7 +80,7 @@ void PropertiesWindow::createControls(FormWindow *window) {
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     window->setFixedSize(twipsToPixels(7305), twipsToPixels(3450));
-    window->setFont(ToolControls::designFont(8.25, false));
+    window->setFont(ToolControls::controlFont(false));
 
     addLabel(window, "lblSongTitle", QStringLiteral("Song Title:"), 525, 120, 765, true);
     m_song = addBox(window, "Song", {1400, 120, 2415, 285});
