@@ -804,7 +804,7 @@ private slots:
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("bitrate");
         QTest::addColumn<int>("length");
-        // Version, Label1 (mode), Label6 (layer), Label7 (rate), Label8 (bit rate), Label4.
+        // Version, mode, layer, sample rate, bit rate, length.
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("a file") << short(1) << short(3) << 44 << 128 << 215
                                 << QStringList(
@@ -852,12 +852,74 @@ private slots:
         PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         QStringList texts;
-        for (const char *name : {"Version", "Label1", "Label6", "Label7", "Label8", "Label4"})
+        for (const char *name : {"version", "mode", "layer", "sampleRate", "bitrate", "length"})
             texts << control<QLabel>(tags, name)->text();
         QCOMPARE(texts, shown);
-        QCOMPARE(control<QLabel>(tags, "Label3")->text(), QStringLiteral("Yes"));
-        QCOMPARE(control<QLabel>(tags, "Label5")->text(), QStringLiteral("No"));
-        QCOMPARE(control<QLabel>(tags, "Label2")->text(), QStringLiteral("Yes"));
+        QCOMPARE(control<QLabel>(tags, "original")->text(), QStringLiteral("Yes"));
+        QCOMPARE(control<QLabel>(tags, "crc")->text(), QStringLiteral("No"));
+        QCOMPARE(control<QLabel>(tags, "copyrighted")->text(), QStringLiteral("Yes"));
+    }
+
+    // Every figure stands in the row of the caption that names it, and shows the engine's
+    // report for that caption. One flag at a time is set, so that no two flags can swap.
+    void tagsFiguresStandBesideTheirCaptions_data() {
+        QTest::addColumn<QString>("flagSet");
+        QTest::newRow("original") << "original";
+        QTest::newRow("crc") << "crc";
+        QTest::newRow("copyrighted") << "copyrighted";
+    }
+
+    void tagsFiguresStandBesideTheirCaptions() {
+        QFETCH(QString, flagSet);
+        QStringList log;
+        FakeMp3Play engine(&log);
+        engine.title = QStringLiteral("Song B");
+        engine.album = QStringLiteral("Album C");
+        engine.artist = QStringLiteral("Artist A");
+        engine.year = 1999;
+        engine.genre = 17;
+        engine.mpegVersion = 1;
+        engine.mpegMode = 2;
+        engine.sampleRate = 44100;
+        engine.bitrate = 128;
+        engine.totalLength = 215;
+        engine.original = flagSet == QLatin1String("original");
+        engine.crc = flagSet == QLatin1String("crc");
+        engine.copyrighted = flagSet == QLatin1String("copyrighted");
+        PropertiesWindow tags;
+        tags.setPlayerEngine(&engine);
+        const auto yes = [&](const char *flag) {
+            return flagSet == QLatin1String(flag) ? QStringLiteral("Yes") : QStringLiteral("No");
+        };
+        const struct {
+            const char *value;
+            QString caption;
+            QString shown;
+        } rows[] = {
+            {"title", "Song Title:", "Song B"},
+            {"album", "Album Name:", "Album C"},
+            {"artist", "Artist:", "Artist A"},
+            {"year", "Year:", "1999"},
+            {"genre", "Genre:", "Rock"},
+            {"version", "MPEG Version", "1"},
+            {"mode", "MPEG Mode", "2"},
+            {"sampleRate", "Sample Frequency", "44100"},
+            {"bitrate", "Bitrate", "128"},
+            {"original", "Is Original", yes("original")},
+            {"crc", "Crc's", yes("crc")},
+            {"copyrighted", "IsCopyrighted", yes("copyrighted")},
+            {"length", "Total Length", "215"},
+        };
+        for (const auto &row : rows) {
+            QWidget *value = control<QWidget>(tags, row.value);
+            const QByteArray captionName = QByteArray(row.value) + "Caption";
+            auto *caption = control<QLabel>(tags, captionName.constData());
+            QCOMPARE(caption->text(), row.caption);
+            QCOMPARE(caption->y(), value->y());
+            QCOMPARE(caption->parentWidget(), value->parentWidget());
+            const auto *box = qobject_cast<QLineEdit *>(value);
+            QCOMPARE(box ? box->text() : static_cast<QLabel *>(value)->text(), row.shown);
+        }
     }
 
     void tagsFieldsYearsAndReadOrder_data() {
@@ -892,11 +954,11 @@ private slots:
         PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         tags.Show();
-        QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("Song B"));
-        QCOMPARE(control<QLineEdit>(tags, "Album")->text(), QStringLiteral("Album C"));
-        QCOMPARE(control<QLineEdit>(tags, "Artist")->text(), QStringLiteral("Artist A"));
-        QCOMPARE(control<QLineEdit>(tags, "Genre")->text(), QStringLiteral("Rock"));
-        QCOMPARE(control<QLineEdit>(tags, "Year")->text(), yearShown);
+        QCOMPARE(control<QLineEdit>(tags, "title")->text(), QStringLiteral("Song B"));
+        QCOMPARE(control<QLineEdit>(tags, "album")->text(), QStringLiteral("Album C"));
+        QCOMPARE(control<QLineEdit>(tags, "artist")->text(), QStringLiteral("Artist A"));
+        QCOMPARE(control<QLineEdit>(tags, "genre")->text(), QStringLiteral("Rock"));
+        QCOMPARE(control<QLineEdit>(tags, "year")->text(), yearShown);
         QCOMPARE(control<QPlainTextEdit>(tags, "comments")->toPlainText(), commentShown);
         QCOMPARE(log, QStringList({"TagTitle", "TagYear", "TagAlbum", "TagArtist", "TagComment",
                                    "TagGenre", "GenreName(17)", "MpegMode", "MpegVersion",
@@ -928,9 +990,9 @@ private slots:
         tags.setPath(longPath);
         tags.Show();
         QCOMPARE(log.count(QStringLiteral("TagTitle")), 1);
-        auto *song = control<QLineEdit>(tags, "Song");
+        auto *song = control<QLineEdit>(tags, "title");
         QCOMPARE(song->text(), engine.title);
-        QCOMPARE(control<QLabel>(tags, "Label4")->text(), QStringLiteral("215"));
+        QCOMPARE(control<QLabel>(tags, "length")->text(), QStringLiteral("215"));
         QCOMPARE(tags.Path()->text(), longPath);
         QCOMPARE(tags.Path()->cursorPosition(), 0);
         QCOMPARE(song->cursorPosition(), 0);
@@ -939,12 +1001,12 @@ private slots:
         engine.totalLength = 0;
         tags.setPath(QStringLiteral("/music/second.mp3"));
         QCOMPARE(song->text(), QStringLiteral("Second"));
-        QCOMPARE(control<QLabel>(tags, "Label4")->text(), QStringLiteral("No File"));
+        QCOMPARE(control<QLabel>(tags, "length")->text(), QStringLiteral("No File"));
 
         QVERIFY(tags.window()->close());
         QVERIFY(!tags.isLoaded());
         tags.Show();
-        QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("Second"));
+        QCOMPARE(control<QLineEdit>(tags, "title")->text(), QStringLiteral("Second"));
         QCOMPARE(tags.Path()->text(), QString());
     }
 };
