@@ -1,19 +1,22 @@
 #include "tools/DecoderWindow.h"
 
 #include "engine/AbstractMp3Play.h"
-#include "platform/MessageBox.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 #include "tools/ToolControls.h"
 
 #include <QLineEdit>
-#include <QTimer>
 
 using ToolControls::addPicture;
 
 namespace {
 const QString InputFilter = QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*");
 const QString OutputFilter = QStringLiteral("WAV Files|*.wav|ALL Files|*.*");
+
+// Begin blinks a little quicker than the light: the button asks for a press, the light
+// only shows that the job runs.
+constexpr int BeginFlashPeriodMs = 450;
+constexpr int LightFlashPeriodMs = 500;
 } // namespace
 
 DecoderWindow::DecoderWindow(QObject *parent) : JobWindow(parent) {}
@@ -22,88 +25,89 @@ void DecoderWindow::setEngineFactory(EngineFactory factory) {
     m_factory = std::move(factory);
 }
 
-AbstractMp3Play *DecoderWindow::Mp3Play1() {
-    window();
-    return m_mp3Play1;
-}
-
 void DecoderWindow::createControls(FormWindow *window) {
     setUpWindow(window, QStringLiteral("DecoderWindow"), QStringLiteral("Mp3 Decoder"));
 
-    auto *image1 = addPicture(window, QStringLiteral("image1"), QStringLiteral("dec_Image1"),
-                              {0, 0, 6480, 1890}, QStringLiteral("Jorvane's Decoding Device"));
-    auto *image2 = addPicture(window, QStringLiteral("Image2"), QStringLiteral("dec_Image2"),
-                              {2640, 1530, 1860, 255});
-    auto *pathbar = addPicture(window, QStringLiteral("Pathbar"), QStringLiteral("pathbar"),
-                               {2040, 240, 2595, 555});
-    auto *pathbar2 = addPicture(window, QStringLiteral("pathbar2"), QStringLiteral("pathbar"),
-                                {2040, 960, 2595, 555});
+    auto *background =
+        addPicture(window, QStringLiteral("background"), QStringLiteral("decoder-background"),
+                   {0, 0, 6480, 1890}, QStringLiteral("Jorvane's Decoding Device"));
+    auto *positionCaption =
+        addPicture(window, QStringLiteral("framePositionCaption"),
+                   QStringLiteral("frame-position-caption"), {2640, 1530, 1860, 255});
+    auto *inputPathBar = addPicture(window, QStringLiteral("inputPathBar"),
+                                    QStringLiteral("path-bar"), {2040, 240, 2595, 555});
+    auto *outputPathBar = addPicture(window, QStringLiteral("outputPathBar"),
+                                     QStringLiteral("path-bar"), {2040, 960, 2595, 555});
 
-    m_lblIN =
-        addPathLabel(window, "LblIN", QStringLiteral("Input Path..."), {2160, 360, 2415, 255});
-    m_lblOut =
-        addPathLabel(window, "LblOut", QStringLiteral("Output Path"), {2160, 1080, 2415, 255});
+    m_inputPathLabel = addPathLabel(window, "inputPathLabel", QStringLiteral("Input Path..."),
+                                    {2160, 360, 2415, 255});
+    m_outputPathLabel = addPathLabel(window, "outputPathLabel", QStringLiteral("Output Path"),
+                                     {2160, 1080, 2415, 255});
 
-    auto *inMp3Sel = addPicture(window, QStringLiteral("InMp3Sel"), QStringLiteral("InMp3Sel"),
-                                {75, 105, 1920, 870}, QString(), false);
-    auto *inMp3 =
-        addPicture(window, QStringLiteral("InMp3"), QStringLiteral("InMp3"), {75, 105, 1920, 870},
-                   QStringLiteral("Select Mp3 File to Decode to WAV file."));
-    auto *outWavSel = addPicture(window, QStringLiteral("OutWavSel"), QStringLiteral("OutWavSel"),
-                                 {75, 930, 1920, 870}, QString(), false);
-    auto *outWav = addPicture(window, QStringLiteral("OutWav"), QStringLiteral("OutWav"),
-                              {75, 930, 1920, 870}, QStringLiteral("Select Wav File Output name"));
+    auto *inputMp3Pressed =
+        addPicture(window, QStringLiteral("inputMp3Pressed"), QStringLiteral("input-mp3-pressed"),
+                   {75, 105, 1920, 870}, QString(), false);
+    auto *inputMp3 =
+        addPicture(window, QStringLiteral("inputMp3"), QStringLiteral("input-mp3"),
+                   {75, 105, 1920, 870}, QStringLiteral("Select Mp3 File to Decode to WAV file."));
+    auto *outputWavPressed =
+        addPicture(window, QStringLiteral("outputWavPressed"), QStringLiteral("output-wav-pressed"),
+                   {75, 930, 1920, 870}, QString(), false);
+    auto *outputWav =
+        addPicture(window, QStringLiteral("outputWav"), QStringLiteral("output-wav"),
+                   {75, 930, 1920, 870}, QStringLiteral("Select Wav File Output name"));
 
-    m_begin3 = addPicture(window, QStringLiteral("Begin3"), QStringLiteral("Begin3"),
-                          {5040, 600, 1290, 720}, QString(), false);
-    m_begin2 = addPicture(window, QStringLiteral("Begin2"), QStringLiteral("Begin2"),
-                          {5010, 585, 1290, 720}, QString(), false);
-    m_begin1 = addPicture(window, QStringLiteral("Begin1"), QStringLiteral("Begin1"),
-                          {5040, 600, 1290, 720}, QStringLiteral("Begin Processing..."));
+    m_beginPressed =
+        addPicture(window, QStringLiteral("beginPressed"), QStringLiteral("begin-pressed"),
+                   {5040, 600, 1290, 720}, QString(), false);
+    m_beginLit = addPicture(window, QStringLiteral("beginLit"), QStringLiteral("begin-lit"),
+                            {5010, 585, 1290, 720}, QString(), false);
+    m_begin = addPicture(window, QStringLiteral("begin"), QStringLiteral("begin"),
+                         {5040, 600, 1290, 720}, QStringLiteral("Begin Processing..."));
 
-    m_green = addPicture(window, QStringLiteral("green"), QStringLiteral("green"),
-                         {5025, 1320, 495, 420}, QString(), false);
-    m_red2 =
-        addPicture(window, QStringLiteral("red2"), QStringLiteral("red2"), {5040, 1320, 495, 420});
+    m_lightGreen = addPicture(window, QStringLiteral("lightGreen"), QStringLiteral("light-green"),
+                              {5025, 1320, 495, 420}, QString(), false);
+    m_lightRed = addPicture(window, QStringLiteral("lightRed"), QStringLiteral("light-red"),
+                            {5040, 1320, 495, 420});
 
-    auto *toolsel = addPicture(window, QStringLiteral("toolsel"), QStringLiteral("dec_toolsel"),
-                               {5595, 1395, 765, 345}, QStringLiteral("Display Tools Menu"), false);
-    auto *tools = addPicture(window, QStringLiteral("Tools"), QStringLiteral("dec_Tools"),
+    auto *toolsPressed =
+        addPicture(window, QStringLiteral("toolsPressed"), QStringLiteral("decoder-tools-pressed"),
+                   {5595, 1395, 765, 345}, QStringLiteral("Display Tools Menu"), false);
+    auto *tools = addPicture(window, QStringLiteral("tools"), QStringLiteral("decoder-tools"),
                              {5595, 1395, 765, 345}, QStringLiteral("Display Tools Menu"));
 
-    m_percent1 = new QLineEdit(QStringLiteral("000"), window);
-    m_percent1->setObjectName(QStringLiteral("percent1"));
-    m_percent1->setGeometry(twipsRect(4560, 1560, 495, 195));
-    m_percent1->setReadOnly(true);
-    m_percent1->setMaxLength(3);
-    m_percent1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_percent1->setFont(ToolControls::designFont(8.25, true));
-    m_percent1->setToolTip(QStringLiteral("Current Decode Position"));
-    m_percent1->setStyleSheet(QStringLiteral(
+    m_progress = new QLineEdit(QStringLiteral("000"), window);
+    m_progress->setObjectName(QStringLiteral("framePosition"));
+    m_progress->setGeometry(twipsRect(4560, 1560, 495, 195));
+    m_progress->setReadOnly(true);
+    m_progress->setMaxLength(ProgressDigits);
+    m_progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_progress->setFont(ToolControls::controlFont(true));
+    m_progress->setToolTip(QStringLiteral("Current Decode Position"));
+    m_progress->setStyleSheet(QStringLiteral(
         "QLineEdit { color: #ff0000; background: #000000; border: none; padding: 0px 1px; }"));
 
-    addLine(window, {4365, 1800, 1830, 15});
-    addTimers(window, 450, 500);
+    addProgressUnderline(window, {4365, 1800, 1830, 15});
+    addFlashTimers(window, BeginFlashPeriodMs, LightFlashPeriodMs);
 
-    connectPressedPicture(inMp3, inMp3Sel, [this](QPoint) { chooseInput(InputFilter); });
+    connectPressedPicture(inputMp3, inputMp3Pressed, [this](QPoint) { chooseInput(InputFilter); });
     acceptInputDrops(window, QStringLiteral("mp3"));
-    connectPressedPicture(outWav, outWavSel, [this](QPoint) {
-        if (chooseOutput(OutputFilter))
-            m_timer1->start();
-    });
-    connectTools(tools, toolsel);
+    connectPressedPicture(outputWav, outputWavPressed,
+                          [this](QPoint) { chooseOutput(OutputFilter); });
+    connectTools(tools, toolsPressed);
     connectBegin();
-    connectSurfaces({image1, image2, pathbar, pathbar2, m_red2, m_green});
+    connectSurfaces(
+        {background, positionCaption, inputPathBar, outputPathBar, m_lightRed, m_lightGreen});
 
     if (m_factory) {
         std::unique_ptr<AbstractMp3Play> engine = m_factory();
-        m_mp3Play1 = engine.release();
-        if (m_mp3Play1) {
-            adoptEngine(m_mp3Play1, window);
-            connect(m_mp3Play1, &AbstractMp3Play::FramePlayed, this,
-                    &DecoderWindow::Mp3Play1_FramePlayed);
-            connect(m_mp3Play1, &AbstractMp3Play::PlayEnded, this, &DecoderWindow::Mp3Play1_PlayEnded);
-            connect(m_mp3Play1, &AbstractMp3Play::Error, this, &DecoderWindow::Mp3Play1_Error);
+        m_decoder = engine.release();
+        if (m_decoder) {
+            adoptEngine(m_decoder, window);
+            connect(m_decoder, &AbstractMp3Play::FramePlayed, this,
+                    &DecoderWindow::showFramePosition);
+            connect(m_decoder, &AbstractMp3Play::PlayEnded, this, &DecoderWindow::endJob);
+            connect(m_decoder, &AbstractMp3Play::Error, this, &DecoderWindow::failJob);
         }
     }
     finishControls(window);
@@ -111,65 +115,19 @@ void DecoderWindow::createControls(FormWindow *window) {
 
 void DecoderWindow::forgetControls() {
     JobWindow::forgetControls();
-    m_mp3Play1 = nullptr;
+    m_decoder = nullptr;
 }
 
-void DecoderWindow::beginPressed(SkinPicture *picture) {
-    m_timer1->stop();
-    m_timer2->stop();
-    m_timer3->start();
-    picture->setShown(false);
-    m_begin3->setShown(true);
-}
-
-void DecoderWindow::beginReleased(SkinPicture *picture) {
-    m_begin3->setShown(false);
-    picture->setShown(true);
-
-    // An empty output would make OpenFile play the input aloud instead of decoding it.
-    if (refuseJob())
-        return;
-    if (!m_mp3Play1)
+void DecoderWindow::startJob() {
+    if (!m_decoder)
         return;
 
-    m_mp3Play1->OpenFile(InputPath, OutputPath);
+    m_decoder->OpenFile(inputPath, outputPath);
     m_busy = true;
-    m_mp3Play1->Play();
-    m_timer3->start();
+    m_decoder->Play();
+    startLight();
 }
 
-void DecoderWindow::stopLight() {
-    m_timer3->stop();
-    m_timer4->stop();
-}
-
-void DecoderWindow::Timer1_Timer() {
-    flash(m_begin1, m_begin2, m_timer2, m_timer1);
-}
-
-void DecoderWindow::Timer2_Timer() {
-    flash(m_begin2, m_begin1, m_timer1, m_timer2);
-}
-
-void DecoderWindow::Timer3_Timer() {
-    flash(m_red2, m_green, m_timer4, m_timer3);
-}
-
-void DecoderWindow::Timer4_Timer() {
-    flash(m_green, m_red2, m_timer3, m_timer4);
-}
-
-void DecoderWindow::Mp3Play1_FramePlayed(int frame) {
-    m_percent1->setText(QString::number(frame));
-}
-
-void DecoderWindow::Mp3Play1_PlayEnded() {
-    m_busy = false;
-    stopLight();
-}
-
-void DecoderWindow::Mp3Play1_Error(const QString &message) {
-    m_busy = false;
-    stopLight();
-    showMessageBox(window(), message);
+void DecoderWindow::showFramePosition(int frame) {
+    m_progress->setText(QString::number(frame));
 }

@@ -7,10 +7,10 @@
 
 class AbstractMp3Play;
 
-// The MP3-to-WAV decoder window. Its engine Mp3Play1 is an instance of its own, made by
-// the engine factory when the controls are created and destroyed with them, so decoding
-// here never touches the player's engine. Controls carry their designed names as object
-// names. User-interface thread only: the engine's events arrive on it too.
+// The MP3-to-WAV decoder window. Its engine is an instance of its own, made by the engine
+// factory when the controls are created and destroyed with them, so decoding here never
+// touches the player's engine. Controls carry their roles as object names.
+// User-interface thread only: the engine's events arrive on it too.
 class DecoderWindow : public JobWindow {
     Q_OBJECT
 public:
@@ -20,26 +20,14 @@ public:
 
     void setEngineFactory(EngineFactory factory);
 
-    // The engine of the current controls; creates the window, hidden, if needed.
-    AbstractMp3Play *Mp3Play1();
-
-    // Window timers and engine events; public so that tests drive them without waiting.
-    void Timer1_Timer() override;
-    void Timer2_Timer() override;
-    void Timer3_Timer() override;
-    void Timer4_Timer() override;
-    void Mp3Play1_FramePlayed(int frame);
-    void Mp3Play1_PlayEnded();
-    void Mp3Play1_Error(const QString &message);
-
 protected:
     void createControls(FormWindow *window) override;
     void forgetControls() override;
-    void beginPressed(SkinPicture *picture) override;
-    void beginReleased(SkinPicture *picture) override;
-    void stopLight() override;
+    void startJob() override;
 
 private:
+    void showFramePosition(int frame);
+
     EngineFactory m_factory;
-    AbstractMp3Play *m_mp3Play1 = nullptr;
+    AbstractMp3Play *m_decoder = nullptr;
 };

@@ -11,6 +11,17 @@
 #include <QLineEdit>
 #include <QTimer>
 
+namespace {
+// Both job windows share one size.
+constexpr int WindowWidthTwips = 6465;
+constexpr int WindowHeightTwips = 1875;
+// Paths are red on black, as the figures on the window's dark face are.
+const QColor PathBackground(Qt::black);
+const QColor PathText(0xff, 0, 0);
+// The underline is the grey-blue of the window's bezels.
+const QColor UnderlineColour(0x5c, 0x66, 0x78);
+} // namespace
+
 JobWindow::JobWindow(QObject *parent) : Form(parent) {}
 
 JobWindow::~JobWindow() {
@@ -24,7 +35,7 @@ void JobWindow::setOwner(QWidget *owner) {
 }
 
 void JobWindow::setFileMenuPopup(MenuPopup popup) {
-    m_fileMenu = std::move(popup);
+    m_optionsMenu = std::move(popup);
 }
 
 void JobWindow::setToolsMenuPopup(MenuPopup popup) {
@@ -35,8 +46,8 @@ void JobWindow::setUpWindow(FormWindow *window, const QString &name, const QStri
     window->setObjectName(name);
     window->setWindowTitle(title);
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    window->setFixedSize(twipsToPixels(6465), twipsToPixels(1875));
-    window->setFont(ToolControls::designFont(8.25, false));
+    window->setFixedSize(twipsToPixels(WindowWidthTwips), twipsToPixels(WindowHeightTwips));
+    window->setFont(ToolControls::controlFont(false));
 }
 
 QLabel *JobWindow::addPathLabel(FormWindow *window, const char *name, const QString &text,
@@ -46,37 +57,34 @@ QLabel *JobWindow::addPathLabel(FormWindow *window, const char *name, const QStr
     label->setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    palette.setColor(QPalette::WindowText, QColor(0xff, 0, 0));
+    palette.setColor(QPalette::Window, PathBackground);
+    palette.setColor(QPalette::WindowText, PathText);
     label->setPalette(palette);
     return label;
 }
 
-void JobWindow::addLine(FormWindow *window, const QRect &twips) {
-    auto *shape2 = new QWidget(window);
-    shape2->setObjectName(QStringLiteral("Shape2"));
-    shape2->setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    shape2->setAutoFillBackground(true);
-    QPalette linePalette = shape2->palette();
-    linePalette.setColor(QPalette::Window, QColor(0x5c, 0x66, 0x78));
-    shape2->setPalette(linePalette);
+void JobWindow::addProgressUnderline(FormWindow *window, const QRect &twips) {
+    auto *underline = new QWidget(window);
+    underline->setObjectName(QStringLiteral("progressUnderline"));
+    underline->setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    underline->setAutoFillBackground(true);
+    QPalette palette = underline->palette();
+    palette.setColor(QPalette::Window, UnderlineColour);
+    underline->setPalette(palette);
 }
 
-void JobWindow::addTimers(FormWindow *window, int firstPair, int secondPair) {
-    auto addTimer = [window](const char *name, int interval) {
+void JobWindow::addFlashTimers(FormWindow *window, int beginPeriodMs, int lightPeriodMs) {
+    auto addTimer = [this, window](const char *name, int periodMs, void (JobWindow::*step)()) {
         auto *timer = new QTimer(window);
         timer->setObjectName(QLatin1String(name));
-        timer->setInterval(interval);
+        timer->setInterval(periodMs);
+        connect(timer, &QTimer::timeout, this, step);
         return timer;
     };
-    m_timer1 = addTimer("Timer1", firstPair);
-    m_timer2 = addTimer("Timer2", firstPair);
-    m_timer3 = addTimer("Timer3", secondPair);
-    m_timer4 = addTimer("Timer4", secondPair);
-    connect(m_timer1, &QTimer::timeout, this, &JobWindow::Timer1_Timer);
-    connect(m_timer2, &QTimer::timeout, this, &JobWindow::Timer2_Timer);
-    connect(m_timer3, &QTimer::timeout, this, &JobWindow::Timer3_Timer);
-    connect(m_timer4, &QTimer::timeout, this, &JobWindow::Timer4_Timer);
+    m_beginLitTimer = addTimer("beginLitTimer", beginPeriodMs, &JobWindow::showBeginLit);
+    m_beginUnlitTimer = addTimer("beginUnlitTimer", beginPeriodMs, &JobWindow::showBeginUnlit);
+    m_lightGreenTimer = addTimer("lightGreenTimer", lightPeriodMs, &JobWindow::showLightGreen);
+    m_lightRedTimer = addTimer("lightRedTimer", lightPeriodMs, &JobWindow::showLightRed);
 }
 
 void JobWindow::connectPressedPicture(SkinPicture *picture, SkinPicture *pressed,
@@ -94,17 +102,17 @@ void JobWindow::connectPressedPicture(SkinPicture *picture, SkinPicture *pressed
             });
 }
 
-void JobWindow::connectTools(SkinPicture *tools, SkinPicture *toolsel) {
-    connectPressedPicture(tools, toolsel, [this, tools](QPoint pos) {
+void JobWindow::connectTools(SkinPicture *tools, SkinPicture *toolsPressed) {
+    connectPressedPicture(tools, toolsPressed, [this, tools](QPoint pos) {
         if (m_toolsMenu)
             m_toolsMenu(tools->mapToGlobal(pos));
     });
 }
 
 void JobWindow::connectBegin() {
-    for (SkinPicture *begin : {m_begin1, m_begin2}) {
-        connect(begin, &SkinPicture::mousePressed, this, [this, begin] { beginPressed(begin); });
-        connect(begin, &SkinPicture::mouseReleased, this, [this, begin] { beginReleased(begin); });
+    for (SkinPicture *begin : {m_begin, m_beginLit}) {
+        connect(begin, &SkinPicture::mousePressed, this, [this, begin] { pressBegin(begin); });
+        connect(begin, &SkinPicture::mouseReleased, this, [this, begin] { releaseBegin(begin); });
     }
 }
 
@@ -123,7 +131,7 @@ void JobWindow::adoptEngine(QObject *engine, FormWindow *window) {
 }
 
 void JobWindow::finishControls(FormWindow *window) {
-    m_commonDialog1 = CommonDialog();
+    m_fileDialog = CommonDialog();
     m_busy = false;
     ToolControls::centreOnOwner(window, m_owner);
 }
@@ -132,10 +140,10 @@ void JobWindow::forgetControls() {
     if (m_engine)
         m_engine->disconnect(this);
     m_engine = nullptr;
-    m_begin1 = m_begin2 = m_begin3 = m_red2 = m_green = nullptr;
-    m_lblIN = m_lblOut = nullptr;
-    m_percent1 = nullptr;
-    m_timer1 = m_timer2 = m_timer3 = m_timer4 = nullptr;
+    m_begin = m_beginLit = m_beginPressed = m_lightRed = m_lightGreen = nullptr;
+    m_inputPathLabel = m_outputPathLabel = nullptr;
+    m_progress = nullptr;
+    m_lightGreenTimer = m_lightRedTimer = m_beginLitTimer = m_beginUnlitTimer = nullptr;
     m_busy = false;
 }
 
@@ -144,36 +152,75 @@ void JobWindow::onLoad() {
 }
 
 void JobWindow::chooseInput(const QString &filter) {
-    m_commonDialog1.setFilter(filter);
-    m_commonDialog1.ShowOpen(window());
-    takeInput(m_commonDialog1.fileName());
+    m_fileDialog.setFilter(filter);
+    m_fileDialog.ShowOpen(window());
+    takeInput(m_fileDialog.fileName());
 }
 
 void JobWindow::takeInput(const QString &path) {
-    m_commonDialog1.setFileName(path);
-    InputPath = path;
-    m_lblIN->setText(InputPath);
+    m_fileDialog.setFileName(path);
+    inputPath = path;
+    m_inputPathLabel->setText(inputPath);
 }
 
 void JobWindow::acceptInputDrops(FormWindow *window, const QString &suffix) {
     AcceptFileDrops(window, {suffix}, [this](const QString &path) { takeInput(path); });
 }
 
-bool JobWindow::chooseOutput(const QString &filter) {
-    m_commonDialog1.setFileName(QString());
-    m_commonDialog1.setFilter(filter);
+void JobWindow::chooseOutput(const QString &filter) {
+    m_fileDialog.setFileName(QString());
+    m_fileDialog.setFilter(filter);
     // The job replaces the file it writes, so the choice asks before an existing file.
-    m_commonDialog1.ShowSave(window());
-    OutputPath = m_commonDialog1.fileName();
-    m_lblOut->setText(OutputPath);
-    return !OutputPath.isEmpty();
+    m_fileDialog.ShowSave(window());
+    outputPath = m_fileDialog.fileName();
+    m_outputPathLabel->setText(outputPath);
+    if (!outputPath.isEmpty())
+        m_beginLitTimer->start();
+}
+
+void JobWindow::startLight() {
+    m_lightGreenTimer->start();
+}
+
+void JobWindow::stopLight() {
+    m_lightGreenTimer->stop();
+    m_lightRedTimer->stop();
+}
+
+void JobWindow::switchFlashToLight() {
+    startLight();
+    m_beginLitTimer->stop();
+    m_beginUnlitTimer->stop();
+}
+
+void JobWindow::endJob() {
+    m_busy = false;
+    stopLight();
+}
+
+void JobWindow::failJob(const QString &message) {
+    endJob();
+    showMessageBox(window(), message);
+}
+
+void JobWindow::pressBegin(SkinPicture *picture) {
+    switchFlashToLight();
+    picture->setShown(false);
+    m_beginPressed->setShown(true);
+}
+
+void JobWindow::releaseBegin(SkinPicture *picture) {
+    m_beginPressed->setShown(false);
+    picture->setShown(true);
+    if (!refuseJob())
+        startJob();
 }
 
 bool JobWindow::refuseJob() {
     QString refusal;
-    if (InputPath.isEmpty() || OutputPath.isEmpty())
+    if (inputPath.isEmpty() || outputPath.isEmpty())
         refusal = ToolControls::missingPathsMessage();
-    else if (ToolControls::sameFile(InputPath, OutputPath))
+    else if (ToolControls::sameFile(inputPath, outputPath))
         refusal = ToolControls::sameFileMessage();
     if (refusal.isEmpty())
         return false;
@@ -190,10 +237,26 @@ void JobWindow::flash(SkinPicture *off, SkinPicture *on, QTimer *next, QTimer *c
     current->stop();
 }
 
+void JobWindow::showLightGreen() {
+    flash(m_lightRed, m_lightGreen, m_lightRedTimer, m_lightGreenTimer);
+}
+
+void JobWindow::showLightRed() {
+    flash(m_lightGreen, m_lightRed, m_lightGreenTimer, m_lightRedTimer);
+}
+
+void JobWindow::showBeginLit() {
+    flash(m_begin, m_beginLit, m_beginUnlitTimer, m_beginLitTimer);
+}
+
+void JobWindow::showBeginUnlit() {
+    flash(m_beginLit, m_begin, m_beginLitTimer, m_beginUnlitTimer);
+}
+
 void JobWindow::surfacePressed(QWidget *control, Qt::MouseButton button, QPoint pos) {
     if (button == Qt::RightButton) {
-        if (m_fileMenu)
-            m_fileMenu(control->mapToGlobal(pos));
+        if (m_optionsMenu)
+            m_optionsMenu(control->mapToGlobal(pos));
     } else {
         DragWindow(window());
     }

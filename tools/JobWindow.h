@@ -15,12 +15,13 @@ class QLineEdit;
 class QTimer;
 class SkinPicture;
 
-// What the encoder and decoder windows share: a job from InputPath to OutputPath started
-// by the flashing Begin button, a light of two pictures (red2, green) that flashes while
-// the job runs, four timers driving the two flashers, the owner and the player's menus.
-// Each window builds its own controls and steps; InputPath and OutputPath belong to the
-// object and outlive a close. User-interface thread only: the engine's events arrive on
-// it too.
+// What the encoder and decoder windows share: a job from inputPath to outputPath started
+// by the Begin button, which flashes once an output is chosen; a light that flashes from
+// red to green and back while the job runs; the owner and the player's menus. Each flash
+// is a pair of timers, each showing one picture, starting the other and stopping itself.
+// Each window builds its own controls and runs its own job; inputPath and outputPath
+// belong to the object and outlive a close. User-interface thread only: the engine's
+// events arrive on it too.
 class JobWindow : public Form {
     Q_OBJECT
 public:
@@ -30,40 +31,40 @@ public:
 
     // The window is centred on the owner when it is created.
     void setOwner(QWidget *owner);
-    // Pops up the player's menu mnuFile, and its submenu mnuTools2, at a screen position.
+    // Pop up the player's options menu and its tools menu at a screen position.
     void setFileMenuPopup(MenuPopup popup);
     void setToolsMenuPopup(MenuPopup popup);
 
-    QString InputPath;
-    QString OutputPath;
-
-    // Window timers; public so that tests drive them without waiting.
-    virtual void Timer1_Timer() = 0;
-    virtual void Timer2_Timer() = 0;
-    virtual void Timer3_Timer() = 0;
-    virtual void Timer4_Timer() = 0;
+    // The job's files. Writing them leaves the path labels alone: those show what was
+    // chosen or dropped.
+    QString inputPath;
+    QString outputPath;
 
 protected:
     explicit JobWindow(QObject *parent);
 
+    // The progress box holds this many characters; a longer figure loses its end.
+    static constexpr int ProgressDigits = 3;
+
     // Flags, size and face common to both windows.
     static void setUpWindow(FormWindow *window, const QString &name, const QString &title);
-    // A red-on-black path box in twips.
+    // A red-on-black path label in twips.
     static QLabel *addPathLabel(FormWindow *window, const char *name, const QString &text,
                                 const QRect &twips);
-    // The thin line Shape2 under the percentage box, in twips.
-    static void addLine(FormWindow *window, const QRect &twips);
-    // Timer1 and Timer2 tick every firstPair ms, Timer3 and Timer4 every secondPair ms.
-    void addTimers(FormWindow *window, int firstPair, int secondPair);
+    // The thin line under the progress box, in twips.
+    static void addProgressUnderline(FormWindow *window, const QRect &twips);
+    // The Begin button's flash steps every beginPeriodMs, the light's every lightPeriodMs.
+    void addFlashTimers(FormWindow *window, int beginPeriodMs, int lightPeriodMs);
     // While pressed, `picture` gives way to `pressed`; the release restores it and runs
     // `released` with the release position in the picture.
     void connectPressedPicture(SkinPicture *picture, SkinPicture *pressed,
                                std::function<void(QPoint pos)> released);
     // The Tools button pops up the tools menu.
-    void connectTools(SkinPicture *tools, SkinPicture *toolsel);
-    // Begin1 and Begin2 run the window's beginPressed and beginReleased.
+    void connectTools(SkinPicture *tools, SkinPicture *toolsPressed);
+    // A press on the Begin button, in its normal or lit look, starts the light; the
+    // release starts the job.
     void connectBegin();
-    // A right press on a surface pops up the file menu; another press drags the window.
+    // A right press on a surface pops up the options menu; another press drags the window.
     void connectSurfaces(std::initializer_list<SkinPicture *> surfaces);
     // The engine becomes a child of the window, so a job still reporting while the window
     // is being destroyed never outlives it; its events to this object end with the controls.
@@ -78,39 +79,52 @@ protected:
     // A file dropped on the window, or chosen, becomes the input as the dialog's choice does.
     virtual void takeInput(const QString &path);
     void acceptInputDrops(FormWindow *window, const QString &suffix);
-    // Whether an output file was chosen.
-    bool chooseOutput(const QString &filter);
-    // Refuses a job without both paths or onto its own input: stops the light unless a job
-    // runs, tells the user, and answers true.
-    bool refuseJob();
-    // One flash step: `off` gives way to `on`, and `next` takes over from `current`.
-    static void flash(SkinPicture *off, SkinPicture *on, QTimer *next, QTimer *current);
-
-    virtual void beginPressed(SkinPicture *picture) = 0;
-    virtual void beginReleased(SkinPicture *picture) = 0;
-    virtual void stopLight() = 0;
+    // A chosen output starts the Begin button's flash; a cancel empties the output.
+    void chooseOutput(const QString &filter);
+    void startLight();
+    void stopLight();
+    // The light starts and the Begin button's flash stops, as a press on Begin does.
+    void switchFlashToLight();
+    // Runs when Begin is released over a job with two distinct paths.
+    virtual void startJob() = 0;
+    // The job is over: the light stops where it is and the window takes a new job.
+    void endJob();
+    void failJob(const QString &message);
 
     // Between the job's start and its end or failure.
     bool m_busy = false;
 
-    CommonDialog m_commonDialog1;
-    SkinPicture *m_begin1 = nullptr;
-    SkinPicture *m_begin2 = nullptr;
-    SkinPicture *m_begin3 = nullptr;
-    SkinPicture *m_red2 = nullptr;
-    SkinPicture *m_green = nullptr;
-    QLabel *m_lblIN = nullptr;
-    QLabel *m_lblOut = nullptr;
-    QLineEdit *m_percent1 = nullptr;
-    QTimer *m_timer1 = nullptr;
-    QTimer *m_timer2 = nullptr;
-    QTimer *m_timer3 = nullptr;
-    QTimer *m_timer4 = nullptr;
+    SkinPicture *m_begin = nullptr;
+    SkinPicture *m_beginLit = nullptr;
+    SkinPicture *m_beginPressed = nullptr;
+    SkinPicture *m_lightRed = nullptr;
+    SkinPicture *m_lightGreen = nullptr;
+    QLabel *m_inputPathLabel = nullptr;
+    QLabel *m_outputPathLabel = nullptr;
+    QLineEdit *m_progress = nullptr;
 
 private:
+    // One flash step: `off` gives way to `on`, and `next` takes over from `current`.
+    static void flash(SkinPicture *off, SkinPicture *on, QTimer *next, QTimer *current);
+    // The four flash steps, each run by the timer of the same name.
+    void showLightGreen();
+    void showLightRed();
+    void showBeginLit();
+    void showBeginUnlit();
+    void pressBegin(SkinPicture *picture);
+    void releaseBegin(SkinPicture *picture);
+    // Refuses a job without both paths or onto its own input: stops the light unless a job
+    // runs, tells the user, and answers true. Without an output the decoder's engine would
+    // play the input aloud instead of decoding it.
+    bool refuseJob();
     void surfacePressed(QWidget *control, Qt::MouseButton button, QPoint pos);
 
-    MenuPopup m_fileMenu;
+    CommonDialog m_fileDialog;
+    QTimer *m_lightGreenTimer = nullptr;
+    QTimer *m_lightRedTimer = nullptr;
+    QTimer *m_beginLitTimer = nullptr;
+    QTimer *m_beginUnlitTimer = nullptr;
+    MenuPopup m_optionsMenu;
     MenuPopup m_toolsMenu;
     QPointer<QWidget> m_owner;
     QObject *m_engine = nullptr;

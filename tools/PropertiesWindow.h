@@ -5,7 +5,6 @@
 #include <QPointer>
 
 class AbstractMp3Play;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,7 +12,7 @@ class QPlainTextEdit;
 // The file-properties window "Display File Properties". Its load step reads the player's
 // engine when the controls are created, and every path the player hands over through
 // setPath reads it again, so the window always describes the file in Path. Reading Path
-// creates the window, hidden. Controls carry their designed names as object names.
+// creates the window, hidden. Controls carry their roles as object names.
 // User-interface thread only.
 class PropertiesWindow : public Form {
     Q_OBJECT
@@ -25,6 +24,7 @@ public:
     // The window is centred on the owner when it is created.
     void setOwner(QWidget *owner);
 
+    // The read-only box showing the file's path.
     QLineEdit *Path();
     // Shows a newly opened file: its path, and what the engine now reports.
     void setPath(const QString &path);
@@ -40,7 +40,7 @@ private:
     QPointer<AbstractMp3Play> m_engine;
     QPointer<QWidget> m_owner;
 
-    QLineEdit *m_song = nullptr;
+    QLineEdit *m_title = nullptr;
     QLineEdit *m_album = nullptr;
     QLineEdit *m_artist = nullptr;
     QLineEdit *m_year = nullptr;
@@ -48,12 +48,12 @@ private:
     QPlainTextEdit *m_comments = nullptr;
     QLineEdit *m_path = nullptr;
     QLabel *m_version = nullptr;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QLabel *m_label3 = nullptr;
-    QLabel *m_label4 = nullptr;
-    QLabel *m_label5 = nullptr;
-    QLabel *m_label6 = nullptr;
-    QLabel *m_label7 = nullptr;
-    QLabel *m_label8 = nullptr;
+    QLabel *m_mode = nullptr;
+    QLabel *m_layer = nullptr;
+    QLabel *m_sampleRate = nullptr;
+    QLabel *m_bitrate = nullptr;
+    QLabel *m_original = nullptr;
+    QLabel *m_crc = nullptr;
+    QLabel *m_copyrighted = nullptr;
+    QLabel *m_length = nullptr;
 };

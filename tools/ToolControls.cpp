@@ -22,9 +22,14 @@ SkinPicture *addPicture(QWidget *parent, const QString &control, const QString &
     return p;
 }
 
-QFont designFont(double points, bool bold) {
+namespace {
+// The text size, in points, that the twips layouts leave room for.
+constexpr double ControlPoints = 8.25;
+} // namespace
+
+QFont controlFont(bool bold) {
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(points);
+    font.setPointSizeF(ControlPoints);
     font.setBold(bold);
     return font;
 }

@@ -15,8 +15,8 @@ namespace ToolControls {
 SkinPicture *addPicture(QWidget *parent, const QString &control, const QString &picture,
                         const QRect &twips, const QString &toolTip = QString(), bool shown = true);
 
-// The designed "MS Sans Serif" and "Verdana" faces map to DejaVu Sans.
-QFont designFont(double points, bool bold);
+// The face of the windows' text: DejaVu Sans at the size the twips layouts are made for.
+QFont controlFont(bool bold);
 
 // Puts a new window at the centre of its owner, or of the screen when it has none.
 void centreOnOwner(QWidget *window, QWidget *owner);

@@ -36,7 +36,7 @@ class TestDrops : public QObject, ProgramFixture {
     QString taken(const QString &name) {
         if (name == QLatin1String("player") || name == QLatin1String("strip"))
             return session()->currentFile();
-        return tool(name)->InputPath;
+        return tool(name)->inputPath;
     }
 
     JobWindow *tool(const QString &name) {
@@ -117,7 +117,7 @@ private slots:
             QCOMPARE(log, expected.isEmpty() ? QStringList() : QStringList{"Stop"});
             QCOMPARE(openDelay()->isActive(), !expected.isEmpty());
         } else {
-            QCOMPARE(w->findChild<QLabel *>("LblIN")->text(),
+            QCOMPARE(w->findChild<QLabel *>("inputPathLabel")->text(),
                      expected.isEmpty() ? QStringLiteral("Input Path...") : expected);
         }
     }

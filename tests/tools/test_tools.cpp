@@ -7,10 +7,10 @@
 #include "tests/support/FakeMp3Play.h"
 #include "tests/support/MessageBoxProbe.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/ToolControls.h"
 #include "tools/DecoderWindow.h"
 #include "tools/EncoderWindow.h"
 #include "tools/PropertiesWindow.h"
+#include "tools/ToolControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +37,11 @@ template <typename T = SkinPicture> T *control(Form &form, const char *name) {
 
 QTimer *timer(Form &form, const char *name) {
     return control<QTimer>(form, name);
+}
+
+// Runs what the timer's expiry runs, without waiting for it.
+void tick(Form &form, const char *name) {
+    QVERIFY(QMetaObject::invokeMethod(timer(form, name), "timeout"));
 }
 
 void press(SkinPicture *picture, Qt::MouseButton button = Qt::LeftButton) {
@@ -95,7 +100,7 @@ struct Encoder {
             return fake;
         });
     }
-    QString percent() { return control<QLineEdit>(form, "percent1")->text(); }
+    QString percent() { return control<QLineEdit>(form, "percentDone")->text(); }
 };
 
 struct Decoder {
@@ -111,7 +116,7 @@ struct Decoder {
             return fake;
         });
     }
-    QString box() { return control<QLineEdit>(form, "percent1")->text(); }
+    QString box() { return control<QLineEdit>(form, "framePosition")->text(); }
 };
 
 QStringList shownOf(Form &form, const QStringList &names) {
@@ -125,7 +130,8 @@ QStringList shownOf(Form &form, const QStringList &names) {
 
 QStringList runningOf(Form &form) {
     QStringList running;
-    for (const char *name : {"Timer1", "Timer2", "Timer3", "Timer4"}) {
+    for (const char *name :
+         {"beginLitTimer", "beginUnlitTimer", "lightGreenTimer", "lightRedTimer"}) {
         if (timer(form, name)->isActive())
             running << QLatin1String(name);
     }
@@ -150,12 +156,13 @@ private slots:
                 texts << box->itemText(i);
             return texts;
         };
-        QCOMPARE(items("KhZ"),
+        QCOMPARE(items("sampleRateList"),
                  QStringList({"kHz (Riff) - Rec'd!", "32,000 kHz", "44,100 kHz", "48,000 kHz"}));
-        QCOMPARE(items("kbps"), QStringList({"KBps", "32 kbps", "48 kbps", "96 kbps", "112 kbps",
-                                             "128 kbps", "160 kbps", "192 kbps"}));
-        QCOMPARE(control<QComboBox>(e.form, "KhZ")->currentIndex(), 0);
-        QCOMPARE(control<QComboBox>(e.form, "kbps")->currentIndex(), 0);
+        QCOMPARE(items("bitrateList"),
+                 QStringList({"KBps", "32 kbps", "48 kbps", "96 kbps", "112 kbps", "128 kbps",
+                              "160 kbps", "192 kbps"}));
+        QCOMPARE(control<QComboBox>(e.form, "sampleRateList")->currentIndex(), 0);
+        QCOMPARE(control<QComboBox>(e.form, "bitrateList")->currentIndex(), 0);
         QVERIFY(e.form.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(e.form.window()->size(), QSize(431, 125));
     }
@@ -212,35 +219,35 @@ private slots:
         QFETCH(QStringList, settings);
         QFETCH(int, kbpsAfter);
         Encoder e;
-        e.form.InputPath = QStringLiteral("/music/in.wav");
-        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.inputPath = QStringLiteral("/music/in.wav");
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
         e.form.Show();
-        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(khz);
-        control<QComboBox>(e.form, "kbps")->setCurrentIndex(kbps);
-        control<QCheckBox>(e.form, "dwnSample")->setChecked(downsample);
-        control<QCheckBox>(e.form, "dwnMix")->setChecked(downmix);
+        control<QComboBox>(e.form, "sampleRateList")->setCurrentIndex(khz);
+        control<QComboBox>(e.form, "bitrateList")->setCurrentIndex(kbps);
+        control<QCheckBox>(e.form, "downsampleBox")->setChecked(downsample);
+        control<QCheckBox>(e.form, "downmixBox")->setChecked(downmix);
         QVERIFY(e.log.isEmpty());
 
-        click(control(e.form, "Begin1"));
+        click(control(e.form, "begin"));
         QStringList expected = {"OpenFiles(/music/in.wav,/music/out.mp3)"};
         expected << settings << "Encode";
         QCOMPARE(e.log, expected);
-        QCOMPARE(control<QComboBox>(e.form, "kbps")->currentIndex(), kbpsAfter);
+        QCOMPARE(control<QComboBox>(e.form, "bitrateList")->currentIndex(), kbpsAfter);
     }
 
     // The engine keeps the last rate written: the first rate item asks for the input's
     // rate again after a job at a chosen rate.
     void encoderRiffAfterChosenRate() {
         Encoder e;
-        e.form.InputPath = QStringLiteral("/music/in.wav");
-        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.inputPath = QStringLiteral("/music/in.wav");
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
         e.form.Show();
-        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(3);
-        click(control(e.form, "Begin1"));
+        control<QComboBox>(e.form, "sampleRateList")->setCurrentIndex(3);
+        click(control(e.form, "begin"));
         emit e.engine->EncodeEnded();
         e.log.clear();
-        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(0);
-        click(control(e.form, "Begin1"));
+        control<QComboBox>(e.form, "sampleRateList")->setCurrentIndex(0);
+        click(control(e.form, "begin"));
         QVERIFY(e.log.contains(QStringLiteral("OutSampleRate(0)")));
     }
 
@@ -248,20 +255,21 @@ private slots:
     // release puts that picture back.
     void encoderBeginPressAndRelease() {
         Encoder e;
-        e.form.InputPath = QStringLiteral("/music/in.wav");
-        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.inputPath = QStringLiteral("/music/in.wav");
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
         e.form.Show();
-        timer(e.form, "Timer3")->start();
-        e.form.Timer3_Timer();
-        QCOMPARE(shownOf(e.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin2"}));
-        QCOMPARE(runningOf(e.form), QStringList({"Timer4"}));
+        timer(e.form, "beginLitTimer")->start();
+        tick(e.form, "beginLitTimer");
+        QCOMPARE(shownOf(e.form, {"begin", "beginLit", "beginPressed"}), QStringList({"beginLit"}));
+        QCOMPARE(runningOf(e.form), QStringList({"beginUnlitTimer"}));
 
-        press(control(e.form, "Begin2"));
-        QCOMPARE(shownOf(e.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin3"}));
-        QCOMPARE(runningOf(e.form), QStringList({"Timer1"}));
-        release(control(e.form, "Begin2"));
-        QCOMPARE(shownOf(e.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin2"}));
-        QCOMPARE(runningOf(e.form), QStringList({"Timer1"}));
+        press(control(e.form, "beginLit"));
+        QCOMPARE(shownOf(e.form, {"begin", "beginLit", "beginPressed"}),
+                 QStringList({"beginPressed"}));
+        QCOMPARE(runningOf(e.form), QStringList({"lightGreenTimer"}));
+        release(control(e.form, "beginLit"));
+        QCOMPARE(shownOf(e.form, {"begin", "beginLit", "beginPressed"}), QStringList({"beginLit"}));
+        QCOMPARE(runningOf(e.form), QStringList({"lightGreenTimer"}));
         QCOMPARE(e.log.last(), QStringLiteral("Encode"));
     }
 
@@ -297,23 +305,23 @@ private slots:
     // first progress.
     void encoderEndAndSecondJob() {
         Encoder e;
-        e.form.InputPath = QStringLiteral("/music/in.wav");
-        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.inputPath = QStringLiteral("/music/in.wav");
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
         e.form.Show();
-        click(control(e.form, "Begin1"));
-        e.form.Timer1_Timer();
-        QCOMPARE(shownOf(e.form, {"red2", "green"}), QStringList({"green"}));
+        click(control(e.form, "begin"));
+        tick(e.form, "lightGreenTimer");
+        QCOMPARE(shownOf(e.form, {"lightRed", "lightGreen"}), QStringList({"lightGreen"}));
         e.engine->frameCount = 40;
         emit e.engine->FrameEncoded(10);
         QCOMPARE(e.percent(), QStringLiteral("25"));
         emit e.engine->EncodeEnded();
         QCOMPARE(e.percent(), QStringLiteral("100"));
         QVERIFY(runningOf(e.form).isEmpty());
-        QCOMPARE(shownOf(e.form, {"red2", "green"}), QStringList({"green"}));
+        QCOMPARE(shownOf(e.form, {"lightRed", "lightGreen"}), QStringList({"lightGreen"}));
 
-        click(control(e.form, "Begin1"));
+        click(control(e.form, "begin"));
         QCOMPARE(e.percent(), QStringLiteral("100"));
-        QCOMPARE(runningOf(e.form), QStringList({"Timer1"}));
+        QCOMPARE(runningOf(e.form), QStringList({"lightGreenTimer"}));
         emit e.engine->FrameEncoded(2);
         QCOMPARE(e.percent(), QStringLiteral("5"));
     }
@@ -326,22 +334,22 @@ private slots:
         QTest::addColumn<QString>("pictureA");
         QTest::addColumn<QString>("pictureB");
         QTest::addColumn<int>("interval");
-        QTest::newRow("encoder light") << false << "Timer1"
-                                       << "Timer2"
-                                       << "red2"
-                                       << "green" << 500;
-        QTest::newRow("encoder flash") << false << "Timer3"
-                                       << "Timer4"
-                                       << "Begin1"
-                                       << "Begin2" << 500;
-        QTest::newRow("decoder flash") << true << "Timer1"
-                                       << "Timer2"
-                                       << "Begin1"
-                                       << "Begin2" << 450;
-        QTest::newRow("decoder light") << true << "Timer3"
-                                       << "Timer4"
-                                       << "red2"
-                                       << "green" << 500;
+        QTest::newRow("encoder light") << false << "lightGreenTimer"
+                                       << "lightRedTimer"
+                                       << "lightRed"
+                                       << "lightGreen" << 500;
+        QTest::newRow("encoder flash") << false << "beginLitTimer"
+                                       << "beginUnlitTimer"
+                                       << "begin"
+                                       << "beginLit" << 500;
+        QTest::newRow("decoder flash") << true << "beginLitTimer"
+                                       << "beginUnlitTimer"
+                                       << "begin"
+                                       << "beginLit" << 450;
+        QTest::newRow("decoder light") << true << "lightGreenTimer"
+                                       << "lightRedTimer"
+                                       << "lightRed"
+                                       << "lightGreen" << 500;
     }
 
     void flashersAlternate() {
@@ -354,30 +362,16 @@ private slots:
         Encoder e;
         Decoder d;
         Form &form = decoder ? static_cast<Form &>(d.form) : e.form;
-        const auto tick = [&](const QString &name) {
-            const int n = name.back().digitValue();
-            if (decoder) {
-                void (DecoderWindow::*ticks[])() = {
-                    &DecoderWindow::Timer1_Timer, &DecoderWindow::Timer2_Timer, &DecoderWindow::Timer3_Timer,
-                    &DecoderWindow::Timer4_Timer};
-                (d.form.*ticks[n - 1])();
-            } else {
-                void (EncoderWindow::*ticks[])() = {
-                    &EncoderWindow::Timer1_Timer, &EncoderWindow::Timer2_Timer, &EncoderWindow::Timer3_Timer,
-                    &EncoderWindow::Timer4_Timer};
-                (e.form.*ticks[n - 1])();
-            }
-        };
         const QStringList pair = {pictureA, pictureB};
         QCOMPARE(timer(form, first.toLatin1().constData())->interval(), interval);
         QCOMPARE(timer(form, second.toLatin1().constData())->interval(), interval);
         QCOMPARE(shownOf(form, pair), QStringList({pictureA}));
         QVERIFY(runningOf(form).isEmpty());
         for (int round = 0; round < 2; ++round) {
-            tick(first);
+            tick(form, first.toLatin1().constData());
             QCOMPARE(shownOf(form, pair), QStringList({pictureB}));
             QCOMPARE(runningOf(form), QStringList({second}));
-            tick(second);
+            tick(form, second.toLatin1().constData());
             QCOMPARE(shownOf(form, pair), QStringList({pictureA}));
             QCOMPARE(runningOf(form), QStringList({first}));
         }
@@ -390,22 +384,24 @@ private slots:
         Dialogs dialogs;
         e.form.Show();
         dialogs.answers = {"/music/out.mp3", "/music/in.wav", "", ""};
-        click(control(e.form, "OutMp3"));
-        QCOMPARE(e.form.OutputPath, QStringLiteral("/music/out.mp3"));
-        QCOMPARE(control<QLabel>(e.form, "lblOut")->text(), QStringLiteral("/music/out.mp3"));
-        QCOMPARE(runningOf(e.form), QStringList({"Timer3"}));
-        click(control(e.form, "InWav"));
-        QCOMPARE(e.form.InputPath, QStringLiteral("/music/in.wav"));
-        QCOMPARE(control<QLabel>(e.form, "LblIN")->text(), QStringLiteral("/music/in.wav"));
+        click(control(e.form, "outputMp3"));
+        QCOMPARE(e.form.outputPath, QStringLiteral("/music/out.mp3"));
+        QCOMPARE(control<QLabel>(e.form, "outputPathLabel")->text(),
+                 QStringLiteral("/music/out.mp3"));
+        QCOMPARE(runningOf(e.form), QStringList({"beginLitTimer"}));
+        click(control(e.form, "inputWav"));
+        QCOMPARE(e.form.inputPath, QStringLiteral("/music/in.wav"));
+        QCOMPARE(control<QLabel>(e.form, "inputPathLabel")->text(),
+                 QStringLiteral("/music/in.wav"));
 
         // Cancelled output: the path empties, the flash already running goes on.
-        click(control(e.form, "OutMp3"));
-        QCOMPARE(e.form.OutputPath, QString());
-        QCOMPARE(control<QLabel>(e.form, "lblOut")->text(), QString());
-        QCOMPARE(runningOf(e.form), QStringList({"Timer3"}));
+        click(control(e.form, "outputMp3"));
+        QCOMPARE(e.form.outputPath, QString());
+        QCOMPARE(control<QLabel>(e.form, "outputPathLabel")->text(), QString());
+        QCOMPARE(runningOf(e.form), QStringList({"beginLitTimer"}));
         // Cancelled input: the dialog's name from before the output choice cleared it.
-        click(control(e.form, "InWav"));
-        QCOMPARE(e.form.InputPath, QString());
+        click(control(e.form, "inputWav"));
+        QCOMPARE(e.form.inputPath, QString());
 
         QCOMPARE(dialogs.seen, QStringList({"save|MP3 Files|*.mp3|ALL Files|*.*|",
                                             "open|WAV Files|*.WAV|ALL Files|*.*|/music/out.mp3",
@@ -414,18 +410,18 @@ private slots:
         QVERIFY(e.log.isEmpty());
     }
 
-    void encoderReopensInDesignedStateKeepingPaths() {
+    void encoderReopensAfreshKeepingPaths() {
         Encoder e;
         Dialogs dialogs;
         e.form.Show();
         dialogs.answers = {"/music/in.wav", "/music/out.mp3"};
-        click(control(e.form, "InWav"));
-        click(control(e.form, "OutMp3"));
-        control<QComboBox>(e.form, "KhZ")->setCurrentIndex(2);
-        control<QComboBox>(e.form, "kbps")->setCurrentIndex(6);
-        control<QCheckBox>(e.form, "dwnMix")->setChecked(true);
-        click(control(e.form, "Begin1"));
-        e.form.Timer1_Timer();
+        click(control(e.form, "inputWav"));
+        click(control(e.form, "outputMp3"));
+        control<QComboBox>(e.form, "sampleRateList")->setCurrentIndex(2);
+        control<QComboBox>(e.form, "bitrateList")->setCurrentIndex(6);
+        control<QCheckBox>(e.form, "downmixBox")->setChecked(true);
+        click(control(e.form, "begin"));
+        tick(e.form, "lightGreenTimer");
         e.engine->frameCount = 10;
         emit e.engine->FrameEncoded(5);
         QPointer<FakeMp3Enc> first = e.engine;
@@ -437,18 +433,20 @@ private slots:
 
         e.form.Show();
         QCOMPARE(e.made, 2);
-        QCOMPARE(control<QLabel>(e.form, "LblIN")->text(), QStringLiteral("Input Path..."));
-        QCOMPARE(control<QLabel>(e.form, "lblOut")->text(), QStringLiteral("Output Path..."));
+        QCOMPARE(control<QLabel>(e.form, "inputPathLabel")->text(),
+                 QStringLiteral("Input Path..."));
+        QCOMPARE(control<QLabel>(e.form, "outputPathLabel")->text(),
+                 QStringLiteral("Output Path..."));
         QCOMPARE(e.percent(), QStringLiteral("000"));
-        QCOMPARE(control<QComboBox>(e.form, "KhZ")->currentIndex(), 0);
-        QCOMPARE(control<QComboBox>(e.form, "kbps")->currentIndex(), 0);
-        QVERIFY(!control<QCheckBox>(e.form, "dwnMix")->isChecked());
-        QCOMPARE(shownOf(e.form, {"red2", "green", "Begin1", "Begin2", "Begin3"}),
-                 QStringList({"red2", "Begin1"}));
+        QCOMPARE(control<QComboBox>(e.form, "sampleRateList")->currentIndex(), 0);
+        QCOMPARE(control<QComboBox>(e.form, "bitrateList")->currentIndex(), 0);
+        QVERIFY(!control<QCheckBox>(e.form, "downmixBox")->isChecked());
+        QCOMPARE(shownOf(e.form, {"lightRed", "lightGreen", "begin", "beginLit", "beginPressed"}),
+                 QStringList({"lightRed", "begin"}));
         QVERIFY(runningOf(e.form).isEmpty());
 
         e.log.clear();
-        click(control(e.form, "Begin1"));
+        click(control(e.form, "begin"));
         QCOMPARE(e.log.first(), QStringLiteral("OpenFiles(/music/in.wav,/music/out.mp3)"));
     }
 
@@ -476,14 +474,15 @@ private slots:
         QFETCH(QString, message);
         Encoder e;
         Messages messages;
-        e.form.InputPath = input;
-        e.form.OutputPath = output;
+        e.form.inputPath = input;
+        e.form.outputPath = output;
         e.form.Show();
-        click(control(e.form, "Begin1"));
+        click(control(e.form, "begin"));
         QCOMPARE(messages.shown, QStringList({message}));
         QVERIFY(e.log.isEmpty());
         QVERIFY(runningOf(e.form).isEmpty());
-        QCOMPARE(shownOf(e.form, {"red2", "Begin1", "Begin3"}), QStringList({"red2", "Begin1"}));
+        QCOMPARE(shownOf(e.form, {"lightRed", "begin", "beginPressed"}),
+                 QStringList({"lightRed", "begin"}));
     }
 
     void sameFileSeesThroughLinks() {
@@ -503,23 +502,23 @@ private slots:
     void encoderRefusalDuringJobKeepsLight() {
         Encoder e;
         Messages messages;
-        e.form.InputPath = QStringLiteral("/music/in.wav");
-        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.inputPath = QStringLiteral("/music/in.wav");
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
         e.form.Show();
-        click(control(e.form, "Begin1"));
-        e.form.OutputPath.clear();
-        click(control(e.form, "Begin1"));
+        click(control(e.form, "begin"));
+        e.form.outputPath.clear();
+        click(control(e.form, "begin"));
         QCOMPARE(messages.shown.size(), 1);
-        QCOMPARE(runningOf(e.form), QStringList({"Timer1"}));
+        QCOMPARE(runningOf(e.form), QStringList({"lightGreenTimer"}));
     }
 
     void encoderFailureShowsEngineMessage() {
         Encoder e;
         Messages messages;
-        e.form.InputPath = QStringLiteral("/music/in.wav");
-        e.form.OutputPath = QStringLiteral("/music/out.mp3");
+        e.form.inputPath = QStringLiteral("/music/in.wav");
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
         e.form.Show();
-        click(control(e.form, "Begin1"));
+        click(control(e.form, "begin"));
         e.engine->frameCount = 100;
         emit e.engine->FrameEncoded(40);
         emit e.engine->Error(QStringLiteral("Cannot read \"/music/in.wav\"."));
@@ -565,40 +564,41 @@ private slots:
             return real;
         });
         form.Show();
-        auto *rates = control<QComboBox>(form, "KhZ");
+        auto *rates = control<QComboBox>(form, "sampleRateList");
         QVERIFY(
             rates->toolTip().startsWith(QStringLiteral("Select Output kHz (Riff Header Rec'd)\n")));
         dialogs.answers << input;
-        click(control(form, "InWav"));
+        click(control(form, "inputWav"));
         rates->setCurrentIndex(khz);
-        control<QComboBox>(form, "kbps")->setCurrentIndex(kbps);
-        control<QCheckBox>(form, "dwnSample")->setChecked(downsample);
+        control<QComboBox>(form, "bitrateList")->setCurrentIndex(kbps);
+        control<QCheckBox>(form, "downsampleBox")->setChecked(downsample);
         QCOMPARE(rates->toolTip(), QStringLiteral("Select Output kHz (Riff Header Rec'd)\n"
                                                   "This job writes an MP3 of %1 Hz.")
                                        .arg(QLocale(QLocale::English).toString(written)));
 
-        form.OutputPath = dir.filePath(QStringLiteral("out.mp3"));
+        form.outputPath = dir.filePath(QStringLiteral("out.mp3"));
         QSignalSpy ended(engine, &AbstractMp3Enc::EncodeEnded);
-        click(control(form, "Begin1"));
+        click(control(form, "begin"));
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
         QCOMPARE(messages.shown, QStringList());
-        QCOMPARE(AudioFixture::decodeMp3(form.OutputPath).pcm.rate, written);
+        QCOMPARE(AudioFixture::decodeMp3(form.outputPath).pcm.rate, written);
     }
 
     void decoderBeginCallOrder() {
         Decoder d;
-        d.form.InputPath = QStringLiteral("/music/in.mp3");
-        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        d.form.inputPath = QStringLiteral("/music/in.mp3");
+        d.form.outputPath = QStringLiteral("/music/out.wav");
         d.form.Show();
-        timer(d.form, "Timer1")->start();
-        press(control(d.form, "Begin1"));
-        QCOMPARE(runningOf(d.form), QStringList({"Timer3"}));
-        QCOMPARE(shownOf(d.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin3"}));
+        timer(d.form, "beginLitTimer")->start();
+        press(control(d.form, "begin"));
+        QCOMPARE(runningOf(d.form), QStringList({"lightGreenTimer"}));
+        QCOMPARE(shownOf(d.form, {"begin", "beginLit", "beginPressed"}),
+                 QStringList({"beginPressed"}));
         QVERIFY(d.log.isEmpty());
-        release(control(d.form, "Begin1"));
+        release(control(d.form, "begin"));
         QCOMPARE(d.log, QStringList({"OpenFile(/music/in.mp3,/music/out.wav)", "Play"}));
-        QCOMPARE(shownOf(d.form, {"Begin1", "Begin2", "Begin3"}), QStringList({"Begin1"}));
-        QCOMPARE(runningOf(d.form), QStringList({"Timer3"}));
+        QCOMPARE(shownOf(d.form, {"begin", "beginLit", "beginPressed"}), QStringList({"begin"}));
+        QCOMPARE(runningOf(d.form), QStringList({"lightGreenTimer"}));
         QVERIFY(d.form.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
@@ -624,17 +624,17 @@ private slots:
 
     void decoderEndKeepsLightAndBox() {
         Decoder d;
-        d.form.InputPath = QStringLiteral("/music/in.mp3");
-        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        d.form.inputPath = QStringLiteral("/music/in.mp3");
+        d.form.outputPath = QStringLiteral("/music/out.wav");
         d.form.Show();
-        click(control(d.form, "Begin1"));
-        d.form.Timer3_Timer();
+        click(control(d.form, "begin"));
+        tick(d.form, "lightGreenTimer");
         emit d.engine->FramePlayed(4321);
         emit d.engine->PlayEnded();
         QVERIFY(runningOf(d.form).isEmpty());
-        QCOMPARE(shownOf(d.form, {"red2", "green"}), QStringList({"green"}));
+        QCOMPARE(shownOf(d.form, {"lightRed", "lightGreen"}), QStringList({"lightGreen"}));
         QCOMPARE(d.box(), QStringLiteral("432"));
-        click(control(d.form, "Begin1"));
+        click(control(d.form, "begin"));
         QCOMPARE(d.box(), QStringLiteral("432"));
     }
 
@@ -643,15 +643,16 @@ private slots:
         Dialogs dialogs;
         d.form.Show();
         dialogs.answers = {"/music/in.mp3", "/music/out.wav", ""};
-        click(control(d.form, "InMp3"));
-        click(control(d.form, "OutWav"));
-        QCOMPARE(d.form.InputPath, QStringLiteral("/music/in.mp3"));
-        QCOMPARE(d.form.OutputPath, QStringLiteral("/music/out.wav"));
-        QCOMPARE(control<QLabel>(d.form, "LblOut")->text(), QStringLiteral("/music/out.wav"));
-        QCOMPARE(runningOf(d.form), QStringList({"Timer1"}));
-        click(control(d.form, "OutWav"));
-        QCOMPARE(d.form.OutputPath, QString());
-        QCOMPARE(runningOf(d.form), QStringList({"Timer1"}));
+        click(control(d.form, "inputMp3"));
+        click(control(d.form, "outputWav"));
+        QCOMPARE(d.form.inputPath, QStringLiteral("/music/in.mp3"));
+        QCOMPARE(d.form.outputPath, QStringLiteral("/music/out.wav"));
+        QCOMPARE(control<QLabel>(d.form, "outputPathLabel")->text(),
+                 QStringLiteral("/music/out.wav"));
+        QCOMPARE(runningOf(d.form), QStringList({"beginLitTimer"}));
+        click(control(d.form, "outputWav"));
+        QCOMPARE(d.form.outputPath, QString());
+        QCOMPARE(runningOf(d.form), QStringList({"beginLitTimer"}));
         QCOMPARE(dialogs.seen, QStringList({"open|MP3 Files|*.mp3|ALL Files|*.*|",
                                             "save|WAV Files|*.wav|ALL Files|*.*|",
                                             "save|WAV Files|*.wav|ALL Files|*.*|"}));
@@ -661,11 +662,11 @@ private slots:
     void decoderRefusesJobsWithoutTwoDistinctPaths() {
         Decoder d;
         Messages messages;
-        d.form.InputPath = QStringLiteral("/music/in.mp3");
+        d.form.inputPath = QStringLiteral("/music/in.mp3");
         d.form.Show();
-        click(control(d.form, "Begin1"));
-        d.form.OutputPath = QStringLiteral("/music/in.mp3");
-        click(control(d.form, "Begin1"));
+        click(control(d.form, "begin"));
+        d.form.outputPath = QStringLiteral("/music/in.mp3");
+        click(control(d.form, "begin"));
         QCOMPARE(messages.shown, QStringList({ToolControls::missingPathsMessage(),
                                               ToolControls::sameFileMessage()}));
         QVERIFY(d.log.isEmpty());
@@ -675,10 +676,10 @@ private slots:
     void decoderFailureShowsEngineMessage() {
         Decoder d;
         Messages messages;
-        d.form.InputPath = QStringLiteral("/music/in.mp3");
-        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        d.form.inputPath = QStringLiteral("/music/in.mp3");
+        d.form.outputPath = QStringLiteral("/music/out.wav");
         d.form.Show();
-        click(control(d.form, "Begin1"));
+        click(control(d.form, "begin"));
         emit d.engine->Error(QStringLiteral("Not an MP3 file."));
         QCOMPARE(messages.shown, QStringList({"Not an MP3 file."}));
         QVERIFY(runningOf(d.form).isEmpty());
@@ -698,28 +699,28 @@ private slots:
         };
         for (JobWindow *job : std::initializer_list<JobWindow *>{&e.form, &d.form}) {
             job->Show();
-            SkinPicture *begin = control(*job, "Begin1");
+            SkinPicture *begin = control(*job, "begin");
             check(*job, "no files", [&] { click(begin); });
-            job->InputPath = QStringLiteral("/music/a");
-            job->OutputPath = QStringLiteral("/music/a");
+            job->inputPath = QStringLiteral("/music/a");
+            job->outputPath = QStringLiteral("/music/a");
             check(*job, "same file", [&] { click(begin); });
         }
-        e.form.OutputPath = QStringLiteral("/music/out.mp3");
-        click(control(e.form, "Begin1"));
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
+        click(control(e.form, "begin"));
         check(e.form, "encoder failure", [&] { emit e.engine->Error(QStringLiteral("Failed.")); });
-        d.form.OutputPath = QStringLiteral("/music/out.wav");
-        click(control(d.form, "Begin1"));
+        d.form.outputPath = QStringLiteral("/music/out.wav");
+        click(control(d.form, "begin"));
         check(d.form, "decoder failure", [&] { emit d.engine->Error(QStringLiteral("Failed.")); });
     }
 
-    void decoderReopensInDesignedStateKeepingPaths() {
+    void decoderReopensAfreshKeepingPaths() {
         Decoder d;
-        d.form.InputPath = QStringLiteral("/music/in.mp3");
-        d.form.OutputPath = QStringLiteral("/music/out.wav");
+        d.form.inputPath = QStringLiteral("/music/in.mp3");
+        d.form.outputPath = QStringLiteral("/music/out.wav");
         d.form.Show();
-        click(control(d.form, "Begin1"));
+        click(control(d.form, "begin"));
         emit d.engine->FramePlayed(55);
-        control<QLabel>(d.form, "LblIN")->setText(QStringLiteral("changed"));
+        control<QLabel>(d.form, "inputPathLabel")->setText(QStringLiteral("changed"));
         QPointer<FakeMp3Play> first = d.engine;
         d.form.Unload();
         flushDeletes();
@@ -727,13 +728,54 @@ private slots:
 
         d.form.Show();
         QCOMPARE(d.made, 2);
-        QCOMPARE(control<QLabel>(d.form, "LblIN")->text(), QStringLiteral("Input Path..."));
-        QCOMPARE(control<QLabel>(d.form, "LblOut")->text(), QStringLiteral("Output Path"));
+        QCOMPARE(control<QLabel>(d.form, "inputPathLabel")->text(),
+                 QStringLiteral("Input Path..."));
+        QCOMPARE(control<QLabel>(d.form, "outputPathLabel")->text(), QStringLiteral("Output Path"));
         QCOMPARE(d.box(), QStringLiteral("000"));
         QVERIFY(runningOf(d.form).isEmpty());
         d.log.clear();
-        click(control(d.form, "Begin1"));
+        click(control(d.form, "begin"));
         QCOMPARE(d.log, QStringList({"OpenFile(/music/in.mp3,/music/out.wav)", "Play"}));
+    }
+
+    // Each control paints its own picture of the skin, and every picture exists: a missing
+    // one would leave its control blank without any error.
+    void jobWindowsPaintTheirSkinPictures() {
+        Encoder e;
+        Decoder d;
+        const QList<std::pair<JobWindow *, QStringList>> windows = {
+            {&e.form,
+             {"background=encoder-background", "inputPathBar=path-bar", "outputPathBar=path-bar",
+              "inputWav=input-wav", "inputWavPressed=input-wav-pressed", "outputMp3=output-mp3",
+              "outputMp3Pressed=output-mp3-pressed", "begin=begin", "beginLit=begin-lit",
+              "beginPressed=begin-pressed", "lightGreen=light-green", "lightRed=light-red",
+              "tools=encoder-tools", "toolsPressed=encoder-tools-pressed",
+              "percentSign=percent-sign"}},
+            {&d.form,
+             {"background=decoder-background", "framePositionCaption=frame-position-caption",
+              "inputPathBar=path-bar", "outputPathBar=path-bar", "inputMp3=input-mp3",
+              "inputMp3Pressed=input-mp3-pressed", "outputWav=output-wav",
+              "outputWavPressed=output-wav-pressed", "begin=begin", "beginLit=begin-lit",
+              "beginPressed=begin-pressed", "lightGreen=light-green", "lightRed=light-red",
+              "tools=decoder-tools", "toolsPressed=decoder-tools-pressed"}},
+        };
+        for (const auto &[form, expected] : windows) {
+            QStringList painted;
+            for (const SkinPicture *picture : form->window()->findChildren<SkinPicture *>()) {
+                painted << picture->objectName() + u'=' + picture->name();
+                QVERIFY2(QFile::exists(QStringLiteral(":/skin/%1.svg").arg(picture->name())),
+                         qPrintable(picture->objectName()));
+            }
+            painted.sort();
+            QStringList sorted = expected;
+            sorted.sort();
+            QCOMPARE(painted, sorted);
+        }
+        const QString arrow = QStringLiteral(":/skin/list-arrow.svg");
+        QVERIFY(control<QComboBox>(e.form, "sampleRateList")
+                    ->styleSheet()
+                    .contains("url(" + arrow + ')'));
+        QVERIFY(QFile::exists(arrow));
     }
 
     void surfaceRightButtonPopsFileMenu() {
@@ -746,14 +788,14 @@ private slots:
         d.form.setToolsMenuPopup([&](QPoint) { popups << "dec tools"; });
         e.form.Show();
         d.form.Show();
-        press(control(e.form, "pathbar3"), Qt::RightButton);
-        press(control(e.form, "PercentSign"), Qt::RightButton);
-        press(control(d.form, "Image2"), Qt::RightButton);
-        click(control(e.form, "Tools"));
-        click(control(d.form, "Tools"));
+        press(control(e.form, "outputPathBar"), Qt::RightButton);
+        press(control(e.form, "percentSign"), Qt::RightButton);
+        press(control(d.form, "framePositionCaption"), Qt::RightButton);
+        click(control(e.form, "tools"));
+        click(control(d.form, "tools"));
         QCOMPARE(popups,
                  QStringList({"enc file", "enc file", "dec file", "enc tools", "dec tools"}));
-        QCOMPARE(shownOf(d.form, {"Tools", "toolsel"}), QStringList({"Tools"}));
+        QCOMPARE(shownOf(d.form, {"tools", "toolsPressed"}), QStringList({"tools"}));
     }
 
     void tagsNoFileRules_data() {
@@ -762,7 +804,7 @@ private slots:
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("bitrate");
         QTest::addColumn<int>("length");
-        // Version, Label1 (mode), Label6 (layer), Label7 (rate), Label8 (bit rate), Label4.
+        // Version, mode, layer, sample rate, bit rate, length.
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("a file") << short(1) << short(3) << 44 << 128 << 215
                                 << QStringList(
@@ -810,12 +852,74 @@ private slots:
         PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         QStringList texts;
-        for (const char *name : {"Version", "Label1", "Label6", "Label7", "Label8", "Label4"})
+        for (const char *name : {"version", "mode", "layer", "sampleRate", "bitrate", "length"})
             texts << control<QLabel>(tags, name)->text();
         QCOMPARE(texts, shown);
-        QCOMPARE(control<QLabel>(tags, "Label3")->text(), QStringLiteral("Yes"));
-        QCOMPARE(control<QLabel>(tags, "Label5")->text(), QStringLiteral("No"));
-        QCOMPARE(control<QLabel>(tags, "Label2")->text(), QStringLiteral("Yes"));
+        QCOMPARE(control<QLabel>(tags, "original")->text(), QStringLiteral("Yes"));
+        QCOMPARE(control<QLabel>(tags, "crc")->text(), QStringLiteral("No"));
+        QCOMPARE(control<QLabel>(tags, "copyrighted")->text(), QStringLiteral("Yes"));
+    }
+
+    // Every figure stands in the row of the caption that names it, and shows the engine's
+    // report for that caption. One flag at a time is set, so that no two flags can swap.
+    void tagsFiguresStandBesideTheirCaptions_data() {
+        QTest::addColumn<QString>("flagSet");
+        QTest::newRow("original") << "original";
+        QTest::newRow("crc") << "crc";
+        QTest::newRow("copyrighted") << "copyrighted";
+    }
+
+    void tagsFiguresStandBesideTheirCaptions() {
+        QFETCH(QString, flagSet);
+        QStringList log;
+        FakeMp3Play engine(&log);
+        engine.title = QStringLiteral("Song B");
+        engine.album = QStringLiteral("Album C");
+        engine.artist = QStringLiteral("Artist A");
+        engine.year = 1999;
+        engine.genre = 17;
+        engine.mpegVersion = 1;
+        engine.mpegMode = 2;
+        engine.sampleRate = 44100;
+        engine.bitrate = 128;
+        engine.totalLength = 215;
+        engine.original = flagSet == QLatin1String("original");
+        engine.crc = flagSet == QLatin1String("crc");
+        engine.copyrighted = flagSet == QLatin1String("copyrighted");
+        PropertiesWindow tags;
+        tags.setPlayerEngine(&engine);
+        const auto yes = [&](const char *flag) {
+            return flagSet == QLatin1String(flag) ? QStringLiteral("Yes") : QStringLiteral("No");
+        };
+        const struct {
+            const char *value;
+            QString caption;
+            QString shown;
+        } rows[] = {
+            {"title", "Song Title:", "Song B"},
+            {"album", "Album Name:", "Album C"},
+            {"artist", "Artist:", "Artist A"},
+            {"year", "Year:", "1999"},
+            {"genre", "Genre:", "Rock"},
+            {"version", "MPEG Version", "1"},
+            {"mode", "MPEG Mode", "2"},
+            {"sampleRate", "Sample Frequency", "44100"},
+            {"bitrate", "Bitrate", "128"},
+            {"original", "Is Original", yes("original")},
+            {"crc", "Crc's", yes("crc")},
+            {"copyrighted", "IsCopyrighted", yes("copyrighted")},
+            {"length", "Total Length", "215"},
+        };
+        for (const auto &row : rows) {
+            QWidget *value = control<QWidget>(tags, row.value);
+            const QByteArray captionName = QByteArray(row.value) + "Caption";
+            auto *caption = control<QLabel>(tags, captionName.constData());
+            QCOMPARE(caption->text(), row.caption);
+            QCOMPARE(caption->y(), value->y());
+            QCOMPARE(caption->parentWidget(), value->parentWidget());
+            const auto *box = qobject_cast<QLineEdit *>(value);
+            QCOMPARE(box ? box->text() : static_cast<QLabel *>(value)->text(), row.shown);
+        }
     }
 
     void tagsFieldsYearsAndReadOrder_data() {
@@ -850,11 +954,11 @@ private slots:
         PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         tags.Show();
-        QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("Song B"));
-        QCOMPARE(control<QLineEdit>(tags, "Album")->text(), QStringLiteral("Album C"));
-        QCOMPARE(control<QLineEdit>(tags, "Artist")->text(), QStringLiteral("Artist A"));
-        QCOMPARE(control<QLineEdit>(tags, "Genre")->text(), QStringLiteral("Rock"));
-        QCOMPARE(control<QLineEdit>(tags, "Year")->text(), yearShown);
+        QCOMPARE(control<QLineEdit>(tags, "title")->text(), QStringLiteral("Song B"));
+        QCOMPARE(control<QLineEdit>(tags, "album")->text(), QStringLiteral("Album C"));
+        QCOMPARE(control<QLineEdit>(tags, "artist")->text(), QStringLiteral("Artist A"));
+        QCOMPARE(control<QLineEdit>(tags, "genre")->text(), QStringLiteral("Rock"));
+        QCOMPARE(control<QLineEdit>(tags, "year")->text(), yearShown);
         QCOMPARE(control<QPlainTextEdit>(tags, "comments")->toPlainText(), commentShown);
         QCOMPARE(log, QStringList({"TagTitle", "TagYear", "TagAlbum", "TagArtist", "TagComment",
                                    "TagGenre", "GenreName(17)", "MpegMode", "MpegVersion",
@@ -886,9 +990,9 @@ private slots:
         tags.setPath(longPath);
         tags.Show();
         QCOMPARE(log.count(QStringLiteral("TagTitle")), 1);
-        auto *song = control<QLineEdit>(tags, "Song");
+        auto *song = control<QLineEdit>(tags, "title");
         QCOMPARE(song->text(), engine.title);
-        QCOMPARE(control<QLabel>(tags, "Label4")->text(), QStringLiteral("215"));
+        QCOMPARE(control<QLabel>(tags, "length")->text(), QStringLiteral("215"));
         QCOMPARE(tags.Path()->text(), longPath);
         QCOMPARE(tags.Path()->cursorPosition(), 0);
         QCOMPARE(song->cursorPosition(), 0);
@@ -897,12 +1001,12 @@ private slots:
         engine.totalLength = 0;
         tags.setPath(QStringLiteral("/music/second.mp3"));
         QCOMPARE(song->text(), QStringLiteral("Second"));
-        QCOMPARE(control<QLabel>(tags, "Label4")->text(), QStringLiteral("No File"));
+        QCOMPARE(control<QLabel>(tags, "length")->text(), QStringLiteral("No File"));
 
         QVERIFY(tags.window()->close());
         QVERIFY(!tags.isLoaded());
         tags.Show();
-        QCOMPARE(control<QLineEdit>(tags, "Song")->text(), QStringLiteral("Second"));
+        QCOMPARE(control<QLineEdit>(tags, "title")->text(), QStringLiteral("Second"));
         QCOMPARE(tags.Path()->text(), QString());
     }
 };
