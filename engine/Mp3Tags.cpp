@@ -75,20 +75,20 @@ Mp3Tags Mp3Tags::read(const QString &path) {
     if (!file.isValid())
         return tags;
 
-    TagLib::ID3v2::Tag *v2 = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
-    TagLib::ID3v1::Tag *v1 = file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr;
-    tags.hasTag = (v2 && !v2->isEmpty()) || (v1 && !v1->isEmpty());
-    tags.artist = firstOf(v2, v1, &TagLib::Tag::artist);
-    tags.title = firstOf(v2, v1, &TagLib::Tag::title);
-    tags.album = firstOf(v2, v1, &TagLib::Tag::album);
-    tags.comment = firstOf(v2, v1, &TagLib::Tag::comment);
-    const unsigned year = v2 && v2->year() ? v2->year() : (v1 ? v1->year() : 0);
+    TagLib::ID3v2::Tag *id3v2 = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+    TagLib::ID3v1::Tag *id3v1 = file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr;
+    tags.hasTag = (id3v2 && !id3v2->isEmpty()) || (id3v1 && !id3v1->isEmpty());
+    tags.artist = firstOf(id3v2, id3v1, &TagLib::Tag::artist);
+    tags.title = firstOf(id3v2, id3v1, &TagLib::Tag::title);
+    tags.album = firstOf(id3v2, id3v1, &TagLib::Tag::album);
+    tags.comment = firstOf(id3v2, id3v1, &TagLib::Tag::comment);
+    const unsigned year = id3v2 && id3v2->year() ? id3v2->year() : (id3v1 ? id3v1->year() : 0);
     tags.year = int(std::min(year, 32767u));
-    tags.genre = genreOf(v2);
-    if (tags.genre == kNoGenre && v1 && !genreName(int(v1->genreNumber())).isEmpty())
-        tags.genre = int(v1->genreNumber());
+    tags.genre = genreOf(id3v2);
+    if (tags.genre == kNoGenre && id3v1 && !genreName(int(id3v1->genreNumber())).isEmpty())
+        tags.genre = int(id3v1->genreNumber());
 
-    if (v1)
+    if (id3v1)
         tags.trailingBytes += 128;
     if (file.hasAPETag() && file.APETag()->footer())
         tags.trailingBytes += file.APETag()->footer()->completeTagSize();

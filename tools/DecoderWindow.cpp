@@ -13,8 +13,7 @@ namespace {
 const QString InputFilter = QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*");
 const QString OutputFilter = QStringLiteral("WAV Files|*.wav|ALL Files|*.*");
 
-// Begin blinks a little quicker than the light: the button asks for a press, the light
-// only shows that the job runs.
+// How fast the Begin button and the light flash: each period shows one step of the flash.
 constexpr int BeginFlashPeriodMs = 450;
 constexpr int LightFlashPeriodMs = 500;
 } // namespace

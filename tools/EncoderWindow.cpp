@@ -26,7 +26,7 @@ constexpr int SampleRates[] = {0, 32000, 44100, 48000};
 constexpr int Bitrates[] = {128000, 32000, 48000, 96000, 112000, 128000, 160000, 192000};
 constexpr int DefaultBitrateIndex = 5;
 
-// Both flashes step twice a second, slow enough to read as a blink.
+// How fast the Begin button and the light flash: each period shows one step of the flash.
 constexpr int BeginFlashPeriodMs = 500;
 constexpr int LightFlashPeriodMs = 500;
 

@@ -1018,7 +1018,7 @@ private slots:
         started();
         std::array<SkinPicture *, 7> tools;
         for (int i = 0; i < 7; ++i)
-            tools[i] = control(QStringLiteral("tool%1").arg(i + 1).toLatin1());
+            tools[i] = control(QStringLiteral("tools-%1").arg(i + 1).toLatin1());
         auto shown = [&] {
             QString s;
             for (SkinPicture *t : tools)
@@ -1039,7 +1039,7 @@ private slots:
         player()->animateTools();
         player()->animateTools();
 
-        // The ring around the button stops it and shows tool1 over the picture it left.
+        // The ring around the button stops it and shows the first frame over the picture it left.
         QTest::mouseMove(player()->window()->windowHandle(),
                          control<QWidget>("toolsRingEdge1")->geometry().center());
         QVERIFY(!playerControl<QTimer>("toolsAnimationTimer")->isActive());

@@ -1,0 +1,308 @@
+#include "app/PlaybackSession.h"
+#include "tests/support/FakeMp3Play.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+const QString Song = QStringLiteral("/music/a.mp3");
+const QString Other = QStringLiteral("/music/b.mp3");
+} // namespace
+
+// The playback session's transitions, driven against the recording engine: which engine
+// calls each operation makes, in order, what it leaves armed, and what it reports. No
+// window takes part.
+class TestSession : public QObject {
+    Q_OBJECT
+
+    QStringList log;
+    std::unique_ptr<FakeMp3Play> engine;
+    std::unique_ptr<PlaybackSession> session;
+    std::optional<QString> answer;
+    int questions = 0;
+    QStringList events;
+
+    // A session whose engine is in the given state with Song current (unless noFile), the
+    // log and the events cleared.
+    void make(PlayState state, bool withFile = true) {
+        log.clear();
+        events.clear();
+        engine = std::make_unique<FakeMp3Play>(&log);
+        session = std::make_unique<PlaybackSession>(engine.get());
+        session->setFileAsker([this] {
+            ++questions;
+            return answer;
+        });
+        connect(session.get(), &PlaybackSession::fileChanged, this,
+                [this](const QString &path) { events << QStringLiteral("file %1").arg(path); });
+        connect(session.get(), &PlaybackSession::playRequested, this,
+                [this] { events << QStringLiteral("play requested"); });
+        connect(session.get(), &PlaybackSession::opened, this, [this] { events << "opened"; });
+        connect(session.get(), &PlaybackSession::openFailed, this,
+                [this](const QString &path, const QString &reason) {
+                    events << QStringLiteral("failed %1: %2").arg(path, reason);
+                });
+        connect(session.get(), &PlaybackSession::ended, this, [this](bool repeating) {
+            events << (repeating ? QStringLiteral("ended, again") : QStringLiteral("ended"));
+        });
+        if (withFile) {
+            session->startWith(Song);
+            events.clear();
+        }
+        engine->state = state;
+        answer.reset();
+        questions = 0;
+    }
+
+    bool pending() const { return session->openPending(); }
+
+private slots:
+    // ----- transport -----
+
+    void transitions_data() {
+        QTest::addColumn<PlayState>("before");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<PlayState>("after");
+        QTest::addColumn<bool>("armed");
+        QTest::addColumn<QStringList>("reported");
+
+        const auto stopped = PlayState::Stopped;
+        const auto playing = PlayState::Playing;
+        const auto paused = PlayState::Paused;
+        const QString open = QStringLiteral("OpenFile(%1,)").arg(Song);
+        const QString openOther = QStringLiteral("OpenFile(%1,)").arg(Other);
+        QTest::newRow("play a file")
+            << stopped << true << "play" << QStringList{open, "Play"} << playing << true
+            << QStringList{"play requested"};
+        QTest::newRow("play without a file, cancelled")
+            << stopped << false << "play" << QStringList{} << stopped << false << QStringList{};
+        QTest::newRow("play without a file, chosen")
+            << stopped << false << "play, choosing" << QStringList{"Stop"} << stopped << true
+            << QStringList{"file " + Other, "play requested"};
+        QTest::newRow("pause while playing")
+            << playing << true << "pause" << QStringList{"Pause"} << paused << false
+            << QStringList{};
+        QTest::newRow("pause while paused resumes")
+            << paused << true << "pause" << QStringList{"Pause"} << playing << false
+            << QStringList{};
+        QTest::newRow("stop while playing")
+            << playing << true << "stop" << QStringList{"Stop"} << stopped << false
+            << QStringList{};
+        QTest::newRow("end without repeat stops")
+            << playing << true << "end" << QStringList{"Stop"} << stopped << false
+            << QStringList{"ended"};
+        QTest::newRow("end with repeat plays again")
+            << playing << true << "end, repeating" << QStringList{} << playing << true
+            << QStringList{"ended, again"};
+        QTest::newRow("file handed over while playing")
+            << playing << true << "hand over" << QStringList{"Stop"} << stopped << true
+            << QStringList{"file " + Other};
+        QTest::newRow("file handed over while paused")
+            << paused << true << "hand over" << QStringList{"Stop"} << stopped << true
+            << QStringList{"file " + Other};
+        QTest::newRow("file handed over while stopped")
+            << stopped << true << "hand over" << QStringList{"Stop"} << stopped << true
+            << QStringList{"file " + Other};
+        QTest::newRow("handed-over file opens and plays")
+            << playing << true << "hand over, then open"
+            << QStringList{"Stop", openOther, "Play"} << playing << false
+            << QStringList{"file " + Other, "opened"};
+        QTest::newRow("open step for a file Play started does not open it again")
+            << stopped << true << "play, then open" << QStringList{open, "Play", "State"} << playing
+            << false << QStringList{"play requested", "opened"};
+        QTest::newRow("a failed open reports the engine's reason and plays nothing")
+            << stopped << true << "open a bad file" << QStringList{open} << stopped << false
+            << QStringList{"failed " + Song + ": not an MP3"};
+    }
+
+    void transitions() {
+        QFETCH(PlayState, before);
+        QFETCH(bool, withFile);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, calls);
+        QFETCH(PlayState, after);
+        QFETCH(bool, armed);
+        QFETCH(QStringList, reported);
+        make(before, withFile);
+        // The volume is up, so an open leaves it alone.
+        session->setLevel(PlaybackSession::FullVolume);
+
+        const std::map<QString, std::function<void()>> operations = {
+            {"play", [this] { session->play(); }},
+            {"play, choosing",
+             [this] {
+                 answer = Other;
+                 QVERIFY(session->play());
+             }},
+            {"pause", [this] { session->pause(); }},
+            {"stop",
+             [this] {
+                 session->scheduleOpen();
+                 session->stop();
+             }},
+            {"end", [this] { emit engine->PlayEnded(); }},
+            {"end, repeating",
+             [this] {
+                 session->setRepeat(true);
+                 emit engine->PlayEnded();
+             }},
+            {"hand over", [this] { session->takeFileAndPlay(Other); }},
+            {"hand over, then open",
+             [this] {
+                 session->takeFileAndPlay(Other);
+                 session->openAndPlay();
+             }},
+            {"play, then open",
+             [this] {
+                 session->play();
+                 session->openAndPlay();
+             }},
+            {"open a bad file",
+             [this] {
+                 engine->openError = QStringLiteral("not an MP3");
+                 session->openAndPlay();
+             }},
+        };
+        operations.at(operation)();
+
+        log.removeAll(QStringLiteral("State"));
+        calls.removeAll(QStringLiteral("State"));
+        QCOMPARE(log, calls);
+        QCOMPARE(engine->state, after);
+        QCOMPARE(pending(), armed);
+        QCOMPARE(events, reported);
+    }
+
+    // Stop calls off the pending step; the strip's stop stops only the sound, and the file
+    // still opens when the step runs.
+    void stopAndStopSoundDifferOnThePendingStep() {
+        make(PlayState::Playing);
+        session->scheduleOpen();
+        session->stopSound();
+        QVERIFY(pending());
+        session->stop();
+        QVERIFY(!pending());
+    }
+
+    void askingIsOnlyForPlayWithoutAFileAndForLoad() {
+        make(PlayState::Stopped);
+        session->play();
+        QCOMPARE(questions, 0);
+        make(PlayState::Stopped, false);
+        session->play();
+        QCOMPARE(questions, 1);
+        QVERIFY(!session->chooseFile());
+        QCOMPARE(questions, 2);
+        QVERIFY(!pending());
+        answer = Other;
+        QVERIFY(session->chooseFile());
+        QCOMPARE(session->currentFile(), Other);
+        QVERIFY(pending());
+        QVERIFY(!events.contains(QStringLiteral("play requested")));
+    }
+
+    void openDelayIsOneSecond() {
+        make(PlayState::Stopped);
+        QTimer *delay = session->findChild<QTimer *>(QStringLiteral("openDelay"));
+        QVERIFY(delay);
+        QCOMPARE(delay->interval(), 1000);
+        session->takeFileAndPlay(Other);
+        QVERIFY(delay->isActive());
+        // A second choice within the second keeps the first one's time.
+        const int remaining = delay->remainingTime();
+        QTest::qWait(20);
+        session->takeFileAndPlay(Song);
+        QVERIFY(delay->remainingTime() < remaining);
+    }
+
+    // ----- position -----
+
+    void positionAndJumps() {
+        make(PlayState::Playing);
+        QSignalSpy moved(session.get(), &PlaybackSession::positionChanged);
+        QCOMPARE(session->lastFrame(), 2);
+        session->jumpBack();
+        emit engine->FramePlayed(1000);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.at(0).at(0).toInt(), 1000);
+        QCOMPARE(session->lastFrame(), 1000);
+        session->jumpBack();
+        session->jumpForward();
+        QCOMPARE(log, QStringList({"Seek(-173)", "Seek(825)", "Seek(1110)"}));
+    }
+
+    void clockRunsOneSecondBehind_data() {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<int>("elapsed");
+        QTest::addColumn<int>("clock");
+        // 10 ms frames.
+        QTest::newRow("start") << 0 << 0 << 0;
+        QTest::newRow("under a second") << 99 << 0 << 0;
+        QTest::newRow("one second") << 100 << 1 << 0;
+        QTest::newRow("a minute and a second") << 6100 << 61 << 60;
+    }
+    void clockRunsOneSecondBehind() {
+        QFETCH(int, frame);
+        QFETCH(int, elapsed);
+        QFETCH(int, clock);
+        make(PlayState::Playing);
+        engine->frameMs = 10.0f;
+        emit engine->FramePlayed(frame);
+        QCOMPARE(session->elapsedSeconds(), elapsed);
+        QCOMPARE(session->clockSeconds(), clock);
+    }
+
+    // ----- volume -----
+
+    void volume() {
+        make(PlayState::Playing);
+        QVERIFY(!session->volumeRight());
+        QSignalSpy changed(session.get(), &PlaybackSession::volumeChanged);
+        QSignalSpy atEnd(session.get(), &PlaybackSession::volumeAtEnd);
+
+        session->startAtFullVolume();
+        QCOMPARE(session->volumeRight(), 100);
+        QCOMPARE(atEnd.count(), 1);
+        session->stepVolume(-PlaybackSession::VolumeStep);
+        session->setVolume(40);
+        QCOMPARE(log, QStringList({"SetVolume(100,100)", "SetVolume(95,95)", "SetVolume(40,40)"}));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().at(1).toInt(), 40);
+        QCOMPARE(session->level(), 40);
+
+        // At the bottom a step down goes to 0 and says so, and leaves the level shown.
+        session->setVolume(0);
+        session->setLevel(7);
+        session->stepVolume(-PlaybackSession::VolumeStep);
+        QCOMPARE(atEnd.count(), 2);
+        QCOMPARE(atEnd.last().at(0).toBool(), false);
+        QCOMPARE(session->level(), 7);
+    }
+
+    void openRestoresFullVolumeOnlyFromALevelOfZero() {
+        for (const int level : {0, 30}) {
+            make(PlayState::Stopped);
+            session->setLevel(level);
+            session->openAndPlay();
+            QCOMPARE(log.contains(QStringLiteral("SetVolume(100,100)")), level == 0);
+        }
+    }
+
+    void repeatIsReported() {
+        make(PlayState::Stopped);
+        QSignalSpy changed(session.get(), &PlaybackSession::repeatChanged);
+        session->setRepeat(true);
+        session->setRepeat(true);
+        session->setRepeat(false);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!session->repeat());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "test_session.moc"
