@@ -72,7 +72,7 @@ void Jorvane::connectSystemServices() {
     PlayerWindow *player = m_player.get();
     m_versionCheck = new VersionCheck(m_update.get(), this);
     player->VersionCheck = [this, player] {
-        m_versionCheck->Start([player] { return player->txtVersionNumber()->text(); },
+        m_versionCheck->start([player] { return player->txtVersionNumber()->text(); },
                               [player] { return player->window(); });
         return true;
     };

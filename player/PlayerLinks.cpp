@@ -108,5 +108,5 @@ QWidget *PlayerWindow::shownFace() {
 }
 
 void PlayerWindow::showUpdate() {
-    OnlineUpdates(shownFace());
+    showNoUpdatesMessage(shownFace());
 }
