@@ -5,9 +5,9 @@
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "settings/ColorTable.h"
-#include "settings/General.h"
 #include "settings/LinkLabel.h"
 #include "settings/PreferencesTarget.h"
+#include "settings/SettingsPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -393,8 +393,8 @@ void PreferencesWindow::createHarbexTab(QWidget *page) {
     addExitButton(QStringLiteral("Command4"), page);
 }
 
-LinkLabel *PreferencesWindow::addLink(const QString &name, const QString &caption, QWidget *page, int left,
-                            int top, const QString &target) {
+LinkLabel *PreferencesWindow::addLink(const QString &name, const QString &caption, QWidget *page,
+                                      int left, int top, const QString &target) {
     auto *link = new LinkLabel(caption, page);
     link->setObjectName(name);
     link->adjustSize();
@@ -489,7 +489,6 @@ void PreferencesWindow::onCloseRequest(bool &cancel) {
     ClosePreferences();
     m_unloading = false;
 }
-
 
 void PreferencesWindow::SSTab1_MouseMove() {
     const QColor color = LinkLabel::linkColor();

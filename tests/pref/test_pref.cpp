@@ -5,10 +5,10 @@
 #include "platform/TabButton.h"
 #include "platform/WindowServices.h"
 #include "settings/ColorTable.h"
-#include "settings/General.h"
 #include "settings/LinkLabel.h"
 #include "settings/PreferencesTarget.h"
 #include "settings/PreferencesWindow.h"
+#include "settings/SettingsPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
