@@ -78,7 +78,7 @@ void PlayerWindow::setMeterStep(const QString &stepText) {
 }
 
 PlayerWindow::StepResult PlayerWindow::startupFromColours() {
-    jorvane().pref()->ApplyColorSettings();
+    jorvane().pref()->applyColorSettings();
 
     if (mixerOpen(&MixerHandle, 0, 0, 0, 0) != MMSYSERR_NOERROR)
         return StepResult::End;
@@ -105,7 +105,7 @@ PlayerWindow::StepResult PlayerWindow::startupFromColours() {
     if (singleInstanceStep() == StepResult::End)
         return StepResult::End;
 
-    if (jorvane().pref()->OnTop()->checkState() == Qt::Checked)
+    if (jorvane().pref()->stayOnTopBox()->checkState() == Qt::Checked)
         MakeTopmost(window());
     ShowPlayState(StatusPlay(), StatusStop());
     addTrayIcon();

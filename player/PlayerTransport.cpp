@@ -102,12 +102,12 @@ void PlayerWindow::OpenAndPlay() {
     HandPathToTags();
     SizeSeekBars();
     PreferencesWindow *pref = jorvane().pref();
-    if (checked(pref->Flash()))
+    if (checked(pref->titleGlowBox()))
         switchOn(m_timer5);
     switchOn(m_timer2);
     m_timer1->stop();
     shade->Timer1()->stop();
-    if (checked(pref->VU()))
+    if (checked(pref->levelMeterBox()))
         switchOn(m_timer6);
 }
 
@@ -142,7 +142,7 @@ void PlayerWindow::Stop() {
     ShowPlayState(m_statusPlay, m_statusStop);
     m_timer1->stop();
     jorvane().shade()->Timer1()->stop();
-    if (checked(jorvane().pref()->Flash()))
+    if (checked(jorvane().pref()->titleGlowBox()))
         switchOn(m_timer5);
     QPalette palette = m_label5->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));

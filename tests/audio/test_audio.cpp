@@ -362,7 +362,7 @@ private slots:
         QFETCH(double, y);
         QFETCH(int, nextX);
         sound(static_cast<qint16>(reading));
-        app->pref()->Int2()->setText(step);
+        app->pref()->meterStepField()->setText(step);
         player()->TraceX = traceX;
 
         player()->Timer6_Timer();
@@ -399,8 +399,8 @@ private slots:
     }
 
     void meterColourFromThePreferences() {
-        app->pref()->Combo1()->setCurrentIndex(7);
-        app->pref()->ApplyColorSettings();
+        app->pref()->meterColourList()->setCurrentIndex(7);
+        app->pref()->applyColorSettings();
         player()->TraceX = 300;
         player()->Timer6_Timer();
         QCOMPARE(meterPicture().pixelColor(20, 0), QColor(255, 255, 255));
@@ -503,22 +503,22 @@ private slots:
         QVERIFY(player()->Timer6()->isActive());
 
         // Unchecking alone leaves it running; closing the preferences stops it.
-        pref->VU()->setCheckState(Qt::Unchecked);
+        pref->levelMeterBox()->setCheckState(Qt::Unchecked);
         QVERIFY(player()->Timer6()->isActive());
-        pref->ClosePreferences();
+        pref->closePreferences();
         QVERIFY(!player()->Timer6()->isActive());
 
-        pref->VU()->setCheckState(Qt::Unchecked);
+        pref->levelMeterBox()->setCheckState(Qt::Unchecked);
         player()->OpenAndPlay();
         QVERIFY(!player()->Timer6()->isActive());
-        pref->VU()->setCheckState(Qt::PartiallyChecked);
+        pref->levelMeterBox()->setCheckState(Qt::PartiallyChecked);
         player()->OpenAndPlay();
         QVERIFY(!player()->Timer6()->isActive());
     }
 
     // Reading the step re-creates the closed preferences window, hidden, from the store.
     void tickReadsTheStepFromAClosedPreferencesWindow() {
-        app->pref()->Int2()->setText(QStringLiteral("100"));
+        app->pref()->meterStepField()->setText(QStringLiteral("100"));
         app->pref()->Unload();
         player()->TraceX = 300;
         player()->Timer6_Timer();

@@ -122,11 +122,11 @@ private slots:
 
         QCOMPARE(calls, QStringList({"meter", "version", "association"}));
         PreferencesWindow *pref = app->pref();
-        QCOMPARE(pref->Combo1()->currentIndex(), 0);
-        QCOMPARE(pref->Combo2()->currentIndex(), 0);
-        QVERIFY(pref->OnTop()->isChecked() && pref->Flash()->isChecked() &&
-                pref->VU()->isChecked());
-        QCOMPARE(pref->Int2()->text(), QStringLiteral("30"));
+        QCOMPARE(pref->meterColourList()->currentIndex(), 0);
+        QCOMPARE(pref->clockColourList()->currentIndex(), 0);
+        QVERIFY(pref->stayOnTopBox()->isChecked() && pref->titleGlowBox()->isChecked() &&
+                pref->levelMeterBox()->isChecked());
+        QCOMPARE(pref->meterStepField()->text(), QStringLiteral("30"));
         QCOMPARE(textColor(player()->Label3()), QColor(0, 0, 255));
         QCOMPARE(textColor(player()->Label1()), QColor(0, 0, 255));
         QCOMPARE(player()->picPeakVol()->ForeColor(), QColor(0, 255, 0));
@@ -162,12 +162,12 @@ private slots:
         RegSetString(Machine, "UpdateInt", "25");
         started();
         PreferencesWindow *pref = app->pref();
-        QCOMPARE(pref->Combo1()->currentIndex(), 7);
-        QCOMPARE(pref->Combo2()->currentIndex(), 8);
-        QVERIFY(!pref->OnTop()->isChecked());
-        QVERIFY(!pref->Flash()->isChecked());
-        QVERIFY(pref->VU()->isChecked());
-        QCOMPARE(pref->Int2()->text(), QStringLiteral("25"));
+        QCOMPARE(pref->meterColourList()->currentIndex(), 7);
+        QCOMPARE(pref->clockColourList()->currentIndex(), 8);
+        QVERIFY(!pref->stayOnTopBox()->isChecked());
+        QVERIFY(!pref->titleGlowBox()->isChecked());
+        QVERIFY(pref->levelMeterBox()->isChecked());
+        QCOMPARE(pref->meterStepField()->text(), QStringLiteral("25"));
         QCOMPARE(textColor(player()->Label4()), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(player()->picPeakVol()->ForeColor(), QColor(255, 255, 255));
         QVERIFY(!player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -200,9 +200,9 @@ private slots:
                 RegSetString(Machine, names[i], i == 0 && !badText.isEmpty() ? badText : values[i]);
         }
         started();
-        QCOMPARE(app->pref()->Combo2()->currentIndex(), clockIndex);
-        QCOMPARE(app->pref()->Int2()->text(), interval);
-        QCOMPARE(app->pref()->OnTop()->isChecked(), clockIndex == 0);
+        QCOMPARE(app->pref()->clockColourList()->currentIndex(), clockIndex);
+        QCOMPARE(app->pref()->meterStepField()->text(), interval);
+        QCOMPARE(app->pref()->stayOnTopBox()->isChecked(), clockIndex == 0);
         // Start-up goes on with the colours and the rest of its steps.
         QCOMPARE(player()->Text10()->text(), QStringLiteral("100"));
     }
@@ -615,8 +615,8 @@ private slots:
         QFETCH(bool, flash);
         QFETCH(bool, vu);
         started("/music/a.mp3");
-        app->pref()->Flash()->setChecked(flash);
-        app->pref()->VU()->setChecked(vu);
+        app->pref()->titleGlowBox()->setChecked(flash);
+        app->pref()->levelMeterBox()->setChecked(vu);
         player()->LevelValue = levelValue;
         engine->totalFrames = 9000;
         player()->Picture10()->setThumbLeft(500);
@@ -682,7 +682,7 @@ private slots:
     void stop() {
         QFETCH(bool, flash);
         started("/music/a.mp3");
-        app->pref()->Flash()->setChecked(flash);
+        app->pref()->titleGlowBox()->setChecked(flash);
         player()->Timer6()->start();
         setTextColorOf(player()->Label5(), QColor(255, 192, 192));
         engine->state = 1;

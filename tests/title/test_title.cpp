@@ -189,8 +189,8 @@ private slots:
 
         // Unchecked and closed: the line keeps the colour of the cycle it had.
         PreferencesWindow *pref = app->pref();
-        pref->Flash()->setCheckState(Qt::Unchecked);
-        pref->ClosePreferences();
+        pref->titleGlowBox()->setCheckState(Qt::Unchecked);
+        pref->closePreferences();
         QVERIFY(!player()->Timer5()->isActive());
         QCOMPARE(textColor(player()->Label5()), QColor(255, 128, 128));
 
@@ -201,13 +201,13 @@ private slots:
     }
 
     void noGlowWithFlashingOff() {
-        app->pref()->Flash()->setCheckState(Qt::Unchecked);
+        app->pref()->titleGlowBox()->setCheckState(Qt::Unchecked);
         openAndPlay(QStringLiteral("/music/x.mp3"));
         QVERIFY(!player()->Timer5()->isActive());
         QCOMPARE(textColor(player()->Label5()), QColor(255, 0, 0));
 
         // A stored 2 shows the box grayed, which is not checked.
-        app->pref()->Flash()->setCheckState(Qt::PartiallyChecked);
+        app->pref()->titleGlowBox()->setCheckState(Qt::PartiallyChecked);
         player()->Stop();
         QVERIFY(!player()->Timer5()->isActive());
     }
