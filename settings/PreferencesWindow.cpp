@@ -385,6 +385,7 @@ void PreferencesWindow::createPreferencesTab(QWidget *page) {
     m_meterStepField = new QLineEdit(DefaultMeterStep, meterFrame);
     m_meterStepField->setObjectName(QStringLiteral("meterStepField"));
     m_meterStepField->setGeometry(twipsRect(240, 1200, 735, 285));
+    connect(m_meterStepField, &QLineEdit::textChanged, this, &PreferencesWindow::tellMeterStep);
 
     CaptionFrame *registerFrame = addFrame(QStringLiteral("registerFiletypesFrame"),
                                            QStringLiteral("Register Filetypes"), page);
@@ -492,6 +493,9 @@ void PreferencesWindow::forgetControls() {
     m_meterStepField = nullptr;
     m_meterStepCaption = m_supportLine = m_versionLabel = nullptr;
     m_links.clear();
+    // The next reading of the step makes the window afresh, and its load step fills the
+    // field from the store.
+    tellMeterStep(readStoredSettings().meterStep.value_or(DefaultMeterStep));
 }
 
 void PreferencesWindow::onLoad() {
@@ -511,6 +515,9 @@ bool PreferencesWindow::loadStoredSettings() {
     setCheckValue(levelMeterBox(), stored.levelMeter);
     if (stored.meterStep)
         meterStepField()->setText(*stored.meterStep);
+    // Setting the text tells the target only when the text changes; the target learns the
+    // step here even when it does not.
+    tellMeterStep(meterStepField()->text());
     return stored.meterStep.has_value();
 }
 
@@ -562,4 +569,9 @@ void PreferencesWindow::restoreLinkColours() {
         link->setTextColor(color);
     setTextColor(m_meterStepCaption, color);
     setTextColor(m_supportLine, color);
+}
+
+void PreferencesWindow::tellMeterStep(const QString &stepText) {
+    if (m_target)
+        m_target->setMeterStep(stepText);
 }

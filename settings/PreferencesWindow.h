@@ -19,10 +19,10 @@ class SSTab;
 // load step fills them from the store. A check box is checked when its state is
 // Qt::Checked (value 1); a stored 2 shows as Qt::PartiallyChecked, which is not checked.
 //
-// The window colours the player's clock and meter and stops its glow and meter timers
-// through the PreferencesTarget it is given; without one those steps do nothing. Each
-// control's object name is the name of its accessor or, for controls without one, says
-// what the control is. User-interface thread only.
+// The window colours the player's clock and meter, stops its glow and meter timers and
+// tells it the meter step through the PreferencesTarget it is given; without one those
+// steps do nothing. Each control's object name is the name of its accessor or, for
+// controls without one, says what the control is. User-interface thread only.
 class PreferencesWindow : public Form {
     Q_OBJECT
 public:
@@ -49,8 +49,8 @@ public:
     SSTab *tabs();
 
     // Reads the six stored settings into their controls, in the order of the load step,
-    // and stops at the first that does not fit its control. Returns false when a read
-    // failed.
+    // and stops at the first that does not fit its control, then tells the target the
+    // step field's text. Returns false when a read failed.
     bool loadStoredSettings();
 
     // Colours the player's clock and meter from their colour lists.
@@ -70,6 +70,7 @@ signals:
 
 protected:
     void createControls(FormWindow *window) override;
+    // Also tells the target the step the next window would read from the store.
     void forgetControls() override;
     void onLoad() override;
     void onCloseRequest(bool &cancel) override;
@@ -86,6 +87,7 @@ private:
     // The mouse over the bare tab control turns the links and the two captions that
     // follow them back to the link colour.
     void restoreLinkColours();
+    void tellMeterStep(const QString &stepText);
 
     PreferencesTarget *m_target = nullptr;
     bool m_unloading = false;

@@ -112,6 +112,9 @@ private slots:
     void closingStopsWhatIsSwitchedOff_data();
     void closingStopsWhatIsSwitchedOff();
     void reopeningRereadsTheStore();
+    void meterStepFollowsTheField();
+    void closingTellsTheStepTheNextWindowReads_data();
+    void closingTellsTheStepTheNextWindowReads();
     void window();
     void linkTargets_data();
     void linkTargets();
@@ -174,6 +177,7 @@ void TestPref::loading_data() {
         << allSixWith("UpdateInt", "fast!") << 3 << 8 << 0 << 1 << 0 << "fast!";
 }
 
+// The load step also tells the player the step the field then holds.
 void TestPref::loading() {
     QFETCH(Stored, stored);
     QFETCH(int, meterColour);
@@ -184,13 +188,16 @@ void TestPref::loading() {
     QFETCH(QString, meterStep);
     store(stored);
 
+    PlayerFake player;
     PreferencesWindow pref;
+    pref.setTarget(&player);
     QCOMPARE(pref.meterColourList()->currentIndex(), meterColour);
     QCOMPARE(pref.clockColourList()->currentIndex(), clockColour);
     QCOMPARE(pref.stayOnTopBox()->checkState(), state(stayOnTop));
     QCOMPARE(pref.titleGlowBox()->checkState(), state(titleGlow));
     QCOMPARE(pref.levelMeterBox()->checkState(), state(levelMeter));
     QCOMPARE(pref.meterStepField()->text(), meterStep);
+    QCOMPARE(player.meterStep, meterStep);
     QVERIFY(!pref.window()->isVisible());
 }
 
@@ -322,6 +329,60 @@ void TestPref::reopeningRereadsTheStore() {
     QCOMPARE(pref.meterColourList()->currentIndex(), 2);
     pref.Show();
     QCOMPARE(pref.tabs()->Tab(), int(PreferencesWindow::PreferencesTab));
+}
+
+// Every change of the field's text reaches the player as it happens, typed or set.
+void TestPref::meterStepFollowsTheField() {
+    PlayerFake player;
+    PreferencesWindow pref;
+    pref.setTarget(&player);
+    pref.Show();
+    QLineEdit *field = pref.meterStepField();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("1"));
+    QCOMPARE(player.meterStep, QStringLiteral("1"));
+    QTest::keyClicks(field, QStringLiteral("2"));
+    QCOMPARE(player.meterStep, QStringLiteral("12"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(player.meterStep, QString());
+    field->setText(QStringLiteral(" x "));
+    QCOMPARE(player.meterStep, QStringLiteral(" x "));
+}
+
+void TestPref::closingTellsTheStepTheNextWindowReads_data() {
+    QTest::addColumn<Stored>("stored");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("stored step") << allSix() << false << "45";
+    QTest::newRow("applied step") << allSix() << true << "99";
+    QTest::newRow("step missing") << allSixWith("UpdateInt", Missing) << false << "Error";
+    // The load step stops before the step, which keeps the field's first text.
+    QTest::newRow("an earlier value unfit") << allSixWith("VU", "3") << false << "30";
+    QTest::newRow("first run") << Stored{} << false << "30";
+}
+
+// An edit that was not applied dies with the window: closing tells the player the step the
+// next reading of the field gets.
+void TestPref::closingTellsTheStepTheNextWindowReads() {
+    QFETCH(Stored, stored);
+    QFETCH(bool, applied);
+    QFETCH(QString, told);
+    store(stored);
+    PlayerFake player;
+    PreferencesWindow pref;
+    pref.setTarget(&player);
+    pref.Show();
+    pref.meterStepField()->setText(QStringLiteral("99"));
+    if (applied)
+        pref.applySettings();
+    QCOMPARE(player.meterStep, QStringLiteral("99"));
+
+    QVERIFY(pref.window()->close());
+    const QString afterClosing = player.meterStep;
+    QCOMPARE(afterClosing, told);
+    settle();
+    QCOMPARE(pref.meterStepField()->text(), afterClosing);
 }
 
 void TestPref::window() {
