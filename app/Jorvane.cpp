@@ -98,7 +98,7 @@ void Jorvane::connectSystemServices() {
     PlayerWindow *player = m_player.get();
     m_versionCheck = new VersionCheck(m_update.get(), this);
     player->checkForUpdate = [this, player] {
-        m_versionCheck->Start([] { return QString::number(PlaybackSession::Revision); },
+        m_versionCheck->start([] { return QString::number(PlaybackSession::Revision); },
                               [player] { return player->window(); });
         return true;
     };

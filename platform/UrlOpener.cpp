@@ -4,8 +4,8 @@
 
 #include <QUrl>
 
-void ShellOpen(QWidget *window, const QString &text) {
-    // The owner window only placed the shell's own error boxes; the desktop opener has none.
+void openWebAddress(QWidget *window, const QString &text) {
+    // The window would own the opener's error boxes, but the desktop opener shows none.
     Q_UNUSED(window);
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())

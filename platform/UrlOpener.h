@@ -8,4 +8,4 @@ class QWidget;
 // the browser; the test hook of OpenUrl sees it. Any other text is ignored, so that
 // nothing local is ever opened or run through here, and no command interpreter is
 // involved. The result is not reported. User-interface thread only.
-void ShellOpen(QWidget *window, const QString &text);
+void openWebAddress(QWidget *window, const QString &text);

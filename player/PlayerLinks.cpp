@@ -115,5 +115,5 @@ QWidget *PlayerWindow::shownFace() {
 }
 
 void PlayerWindow::showUpdate() {
-    OnlineUpdates(shownFace());
+    showNoUpdatesMessage(shownFace());
 }

@@ -7,15 +7,15 @@
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
-#include "settings/General.h"
+#include "settings/SettingsPaths.h"
 #include "settings/PreferencesWindow.h"
+#include "settings/SettingNames.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
 
 namespace {
-const QString VersionPath = QStringLiteral("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Startup");
 // What a player that hands its file to the running one calls itself while it ends, so
 // that nothing on the desktop takes it for the running player.
 const QString EndingTitle = QStringLiteral("#$#");
@@ -80,15 +80,16 @@ void PlayerWindow::setMeterStep(const QString &stepText) {
 }
 
 PlayerWindow::StepResult PlayerWindow::startupFromColours() {
-    jorvane().preferences()->ApplyColorSettings();
+    jorvane().preferences()->applyColorSettings();
 
     if (!m_peakMeter.openMixer())
         return StepResult::End;
     if (prepareLevelMeter && !prepareLevelMeter())
         return StepResult::Failed;
 
-    RegCreateKeyPath(VersionPath);
-    RegSetString(VersionPath, QStringLiteral("Version"), QString::number(PlaybackSession::Revision));
+    RegCreateKeyPath(SettingNames::StartupPath);
+    RegSetString(SettingNames::StartupPath, SettingNames::VersionValue,
+                 QString::number(PlaybackSession::Revision));
 
     if (checkForUpdate && !checkForUpdate())
         return StepResult::Failed;

@@ -4,6 +4,12 @@
 
 #include <QMouseEvent>
 
+namespace {
+// Written &HBBGGRR: dark blue at rest, red under the mouse.
+constexpr quint32 LinkBgr = 0xC00000;
+constexpr quint32 HoverBgr = 0x0000FF;
+} // namespace
+
 LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
     QFont underlined = font();
     underlined.setUnderline(true);
@@ -13,11 +19,11 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent
 }
 
 QColor LinkLabel::linkColor() {
-    return colorFromBgr(0xC00000);
+    return colorFromBgr(LinkBgr);
 }
 
 QColor LinkLabel::hoverColor() {
-    return colorFromBgr(0x0000FF);
+    return colorFromBgr(HoverBgr);
 }
 
 QColor LinkLabel::textColor() const {

@@ -13,7 +13,7 @@
 //   the default for audio/mpeg (see DesktopAssociation), with icon (the player window's
 //   icon; a null icon leaves the entry without one) as its icon unless an installed
 //   entry gives one.
-// appPath is the folder of the program with a trailing separator, as AppPath2 gives it.
+// appPath is the folder of the program with a trailing separator.
 // Every failure is silent. User-interface thread only.
 void RegisterMp3Association(const QString &appPath, const QIcon &icon);
 

@@ -5,9 +5,10 @@
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
 #include "settings/ColorTable.h"
-#include "settings/General.h"
 #include "settings/LinkLabel.h"
 #include "settings/PreferencesTarget.h"
+#include "settings/SettingNames.h"
+#include "settings/SettingsPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <limits>
+#include <optional>
 
 namespace {
 const QString MakerName = QStringLiteral("Harbex Studios");
@@ -53,49 +57,106 @@ const QString MakerMessage = QStringLiteral(
     "\n"
     "The Harbex Studios team");
 
-// The six settings are values in the root of this hive.
-const QString SettingsPath = QStringLiteral("HKEY_LOCAL_MACHINE");
+// The window's fixed size.
+constexpr int WindowWidthTwips = 7200;
+constexpr int WindowHeightTwips = 5310;
+// Every control takes the window's font at this size.
+constexpr double WindowFontPoints = 8.25;
+
+// The check values of a stored box state.
+constexpr int CheckOff = 0;
+constexpr int CheckOn = 1;
+constexpr int CheckGrayed = 2;
+
+// The step field's text before the store fills it; its caption names it the default.
+const QString DefaultMeterStep = QStringLiteral("30");
+
+// What the load step puts into the six controls, read from the store in its order. The
+// first value that does not fit its control ends the reading: it and every later one stay
+// unset, and their controls keep what they held.
+struct StoredSettings {
+    std::optional<int> meterColourIndex;
+    std::optional<int> clockColourIndex;
+    std::optional<int> stayOnTop;
+    std::optional<int> titleGlow;
+    std::optional<int> levelMeter;
+    std::optional<QString> meterStep;
+};
+
+RegResult readSetting(QLatin1StringView name) {
+    return RegGetString(SettingNames::MachineSettingsPath, name);
+}
 
 // A stored number as the 16-bit integer the controls take; none when the read failed or
 // the text is no number in that range.
 std::optional<int> toInteger16(const RegResult &stored) {
     const std::optional<qint32> number = stored.toNumber();
-    if (!number || *number < -32768 || *number > 32767)
+    if (!number || *number < std::numeric_limits<qint16>::min() ||
+        *number > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return *number;
 }
 
-// The list takes an index it has, or -1 for no selection.
-bool setListIndex(QComboBox *list, const RegResult &stored) {
+// A colour list takes an index it has, or -1 for no selection.
+std::optional<int> storedListIndex(const RegResult &stored) {
     const std::optional<int> index = toInteger16(stored);
-    if (!index || *index < -1 || *index >= list->count())
-        return false;
-    list->setCurrentIndex(*index);
-    return true;
+    if (!index || *index < -1 || *index >= colorListEntries().size())
+        return std::nullopt;
+    return index;
 }
 
-// A check value is 0 (off), 1 (on) or 2 (grayed).
-bool setCheckValue(QCheckBox *box, const RegResult &stored) {
+std::optional<int> storedCheckValue(const RegResult &stored) {
     const std::optional<int> value = toInteger16(stored);
-    if (!value || *value < 0 || *value > 2)
-        return false;
-    box->setTristate(*value == 2);
-    box->setCheckState(*value == 0   ? Qt::Unchecked
-                       : *value == 1 ? Qt::Checked
-                                     : Qt::PartiallyChecked);
-    return true;
+    if (!value || *value < CheckOff || *value > CheckGrayed)
+        return std::nullopt;
+    return value;
 }
 
-int checkValue(const QCheckBox *box) {
+StoredSettings readStoredSettings() {
+    StoredSettings stored;
+    stored.meterColourIndex = storedListIndex(readSetting(SettingNames::MeterColourValue));
+    if (!stored.meterColourIndex)
+        return stored;
+    stored.clockColourIndex = storedListIndex(readSetting(SettingNames::ClockColourValue));
+    if (!stored.clockColourIndex)
+        return stored;
+    stored.stayOnTop = storedCheckValue(readSetting(SettingNames::StayOnTopReadName));
+    if (!stored.stayOnTop)
+        return stored;
+    stored.titleGlow = storedCheckValue(readSetting(SettingNames::TitleGlowValue));
+    if (!stored.titleGlow)
+        return stored;
+    stored.levelMeter = storedCheckValue(readSetting(SettingNames::LevelMeterValue));
+    if (!stored.levelMeter)
+        return stored;
+    stored.meterStep = readSetting(SettingNames::MeterStepValue).toText();
+    return stored;
+}
+
+void setCheckValue(QCheckBox *box, std::optional<int> value) {
+    if (!value)
+        return;
+    box->setTristate(*value == CheckGrayed);
+    box->setCheckState(*value == CheckOff  ? Qt::Unchecked
+                       : *value == CheckOn ? Qt::Checked
+                                           : Qt::PartiallyChecked);
+}
+
+void setListIndex(QComboBox *list, std::optional<int> index) {
+    if (index)
+        list->setCurrentIndex(*index);
+}
+
+QString checkValueText(const QCheckBox *box) {
     switch (box->checkState()) {
     case Qt::Unchecked:
-        return 0;
+        return QString::number(CheckOff);
     case Qt::Checked:
-        return 1;
+        return QString::number(CheckOn);
     case Qt::PartiallyChecked:
-        return 2;
+        return QString::number(CheckGrayed);
     }
-    return 0;
+    return QString::number(CheckOff);
 }
 
 void setTextColor(QWidget *widget, const QColor &color) {
@@ -104,12 +165,12 @@ void setTextColor(QWidget *widget, const QColor &color) {
     widget->setPalette(colored);
 }
 
-// Places a control designed in the tab control's coordinates onto a page.
+// Places a control whose place is given in the tab control's coordinates onto a page.
 void placeOnPage(QWidget *control, SSTab *tab, int left, int top, int width, int height) {
     control->setGeometry(twipsRect(left, top, width, height).translated(-tab->pageOrigin()));
 }
 
-// A label sized to its text, as a label of the designed width 0 is.
+// A label sized to its text.
 QLabel *addLabel(const QString &name, const QString &text, QWidget *parent, int left, int top) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -169,51 +230,51 @@ QPushButton *addButton(const QString &name, const QString &caption, QWidget *par
 
 PreferencesWindow::PreferencesWindow(QObject *parent) : Form(parent) {}
 
-QComboBox *PreferencesWindow::Combo1() {
+QComboBox *PreferencesWindow::meterColourList() {
     window();
-    return m_combo1;
+    return m_meterColourList;
 }
 
-QComboBox *PreferencesWindow::Combo2() {
+QComboBox *PreferencesWindow::clockColourList() {
     window();
-    return m_combo2;
+    return m_clockColourList;
 }
 
-QCheckBox *PreferencesWindow::OnTop() {
+QCheckBox *PreferencesWindow::stayOnTopBox() {
     window();
-    return m_onTop;
+    return m_stayOnTopBox;
 }
 
-QCheckBox *PreferencesWindow::Flash() {
+QCheckBox *PreferencesWindow::titleGlowBox() {
     window();
-    return m_flash;
+    return m_titleGlowBox;
 }
 
-QCheckBox *PreferencesWindow::VU() {
+QCheckBox *PreferencesWindow::levelMeterBox() {
     window();
-    return m_vu;
+    return m_levelMeterBox;
 }
 
 bool PreferencesWindow::titleGlowOn() {
-    return Flash()->checkState() == Qt::Checked;
+    return titleGlowBox()->checkState() == Qt::Checked;
 }
 
 bool PreferencesWindow::levelMeterOn() {
-    return VU()->checkState() == Qt::Checked;
+    return levelMeterBox()->checkState() == Qt::Checked;
 }
 
 bool PreferencesWindow::stayOnTop() {
-    return OnTop()->checkState() == Qt::Checked;
+    return stayOnTopBox()->checkState() == Qt::Checked;
 }
 
-QLineEdit *PreferencesWindow::Int2() {
+QLineEdit *PreferencesWindow::meterStepField() {
     window();
-    return m_int2;
+    return m_meterStepField;
 }
 
-SSTab *PreferencesWindow::SSTab1() {
+SSTab *PreferencesWindow::tabs() {
     window();
-    return m_sstab1;
+    return m_tabs;
 }
 
 QString PreferencesWindow::versionLine() {
@@ -231,174 +292,184 @@ void PreferencesWindow::createControls(FormWindow *window) {
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     window->setWindowTitle(QStringLiteral("Pelmira Preferences"));
-    window->setFixedSize(twipsToPixels(7200), twipsToPixels(5310));
+    window->setFixedSize(twipsToPixels(WindowWidthTwips), twipsToPixels(WindowHeightTwips));
     QFont font(QStringLiteral("Verdana"));
     font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(8.25);
+    font.setPointSizeF(WindowFontPoints);
     window->setFont(font);
 
-    m_sstab1 = new SSTab(TabsPerRow, twipsToPixels(TabHeightTwips), window);
-    m_sstab1->setObjectName(QStringLiteral("SSTab1"));
-    m_sstab1->setGeometry(window->rect());
-    QWidget *jorvane = m_sstab1->addTab(QStringLiteral("Jorvane"));
-    QWidget *preferences = m_sstab1->addTab(QStringLiteral("Preferences"));
-    QWidget *relatedLinks = m_sstab1->addTab(QStringLiteral("Related Links"));
-    QWidget *updateInfo = m_sstab1->addTab(QStringLiteral("Update Info"));
-    QWidget *harbex = m_sstab1->addTab(QStringLiteral("Harbex"));
-    connect(m_sstab1, &SSTab::surfaceMouseMoved, this, &PreferencesWindow::SSTab1_MouseMove);
+    m_tabs = new SSTab(TabsPerRow, twipsToPixels(TabHeightTwips), window);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->setGeometry(window->rect());
+    QWidget *jorvane = m_tabs->addTab(QStringLiteral("Jorvane"));
+    QWidget *preferences = m_tabs->addTab(QStringLiteral("Preferences"));
+    QWidget *relatedLinks = m_tabs->addTab(QStringLiteral("Related Links"));
+    QWidget *updateInfo = m_tabs->addTab(QStringLiteral("Update Info"));
+    QWidget *harbex = m_tabs->addTab(QStringLiteral("Harbex"));
+    connect(m_tabs, &SSTab::surfaceMouseMoved, this, &PreferencesWindow::restoreLinkColours);
 
     createJorvaneTab(jorvane);
     createPreferencesTab(preferences);
     createRelatedLinksTab(relatedLinks);
     createUpdateInfoTab(updateInfo);
     createHarbexTab(harbex);
-    m_sstab1->setTab(PreferencesTab);
+    m_tabs->setTab(PreferencesTab);
 }
 
 void PreferencesWindow::createJorvaneTab(QWidget *page) {
     const QColor help = LinkLabel::linkColor();
-    addWrappedLabel(QStringLiteral("Label8"),
+    addWrappedLabel(QStringLiteral("helpIntro"),
                     QStringLiteral("Here is a little help so you can get things going!"), page,
-                    twipsRect(240, 840, 6720, 255).translated(-m_sstab1->pageOrigin()));
-    QLabel *label9 = addWrappedLabel(
-        QStringLiteral("Label9"),
+                    twipsRect(240, 840, 6720, 255).translated(-m_tabs->pageOrigin()));
+    QLabel *shadeHint = addWrappedLabel(
+        QStringLiteral("shadeHint"),
         QStringLiteral(
             "Double-Click on the Title Bar ( Wv Jorvane vW ) To Launch WindowShade Mode.."),
-        page, twipsRect(240, 1200, 6720, 255).translated(-m_sstab1->pageOrigin()));
-    QLabel *label10 = addWrappedLabel(
-        QStringLiteral("Label10"),
+        page, twipsRect(240, 1200, 6720, 255).translated(-m_tabs->pageOrigin()));
+    QLabel *trayHint = addWrappedLabel(
+        QStringLiteral("trayHint"),
         QStringLiteral(
             "Hit he ( - ) in the top right-hand corner of Jorvane to Minimize it to the "
             "SystemTray.  This will HIDE the Jorvane while you're working and Listening!  "
             "Double Click on the MP3 ICON in the SystemTray to unhide the Jorvane program!"),
-        page, twipsRect(240, 1560, 6720, 855).translated(-m_sstab1->pageOrigin()));
-    QLabel *label11 = addWrappedLabel(
-        QStringLiteral("Label11"),
+        page, twipsRect(240, 1560, 6720, 855).translated(-m_tabs->pageOrigin()));
+    QLabel *associationHint = addWrappedLabel(
+        QStringLiteral("associationHint"),
         QStringLiteral("Once you Run Jorvane, all your MP3 files will be associated with it "
                        "now, just double-click on ANY MP3 in the Windows Explorer, and it will "
                        "automatically launch Jorvane, and Play the file you selected!"),
-        page, twipsRect(240, 2400, 6720, 855).translated(-m_sstab1->pageOrigin()));
-    for (QLabel *label : {label9, label10, label11})
+        page, twipsRect(240, 2400, 6720, 855).translated(-m_tabs->pageOrigin()));
+    for (QLabel *label : {shadeHint, trayHint, associationHint})
         setTextColor(label, help);
 
-    auto *line1 = new QFrame(page);
-    line1->setObjectName(QStringLiteral("Line1"));
-    line1->setFrameShape(QFrame::HLine);
-    line1->setFrameShadow(QFrame::Sunken);
-    placeOnPage(line1, m_sstab1, 240, 3480, 6720, 30);
+    auto *separator = new QFrame(page);
+    separator->setObjectName(QStringLiteral("helpSeparator"));
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    placeOnPage(separator, m_tabs, 240, 3480, 6720, 30);
 
-    addLink(QStringLiteral("Label18"), HomePage, page, 240, 3720, QString());
+    addLink(QStringLiteral("jorvaneTabHomeLink"), HomePage, page, 240, 3720, QString());
 }
 
 void PreferencesWindow::createPreferencesTab(QWidget *page) {
     const QColor captionColor = LinkLabel::linkColor();
 
-    CaptionFrame *frame1 =
-        addFrame(QStringLiteral("Frame1"), QStringLiteral("General Settings..."), page);
-    placeOnPage(frame1, m_sstab1, 240, 840, 3135, 2055);
-    m_onTop = addCheckBox(QStringLiteral("OnTop"), QStringLiteral("Stay on Top"), frame1,
-                          twipsRect(240, 240, 2175, 255));
-    m_flash = addCheckBox(QStringLiteral("Flash"), QStringLiteral("Mp3 File Tag Flashing"), frame1,
-                          twipsRect(240, 600, 2415, 255));
-    m_vu = addCheckBox(QStringLiteral("VU"), QStringLiteral("VU Output Meter On/Off"), frame1,
-                       twipsRect(240, 960, 2415, 255));
-    setTextColor(
-        addLabel(QStringLiteral("Label24"), QStringLiteral("Clock Color"), frame1, 240, 1320),
-        captionColor);
-    m_combo2 = addColorList(QStringLiteral("Combo2"), frame1, twipsRect(240, 1560, 2655, 315));
-
-    CaptionFrame *frame2 =
-        addFrame(QStringLiteral("Frame2"), QStringLiteral("VU Meter Settings..."), page);
-    placeOnPage(frame2, m_sstab1, 240, 3000, 3135, 1695);
-    setTextColor(addLabel(QStringLiteral("Meter"), QStringLiteral("Meter Color"), frame2, 240, 240),
+    CaptionFrame *generalFrame = addFrame(QStringLiteral("generalSettingsFrame"),
+                                          QStringLiteral("General Settings..."), page);
+    placeOnPage(generalFrame, m_tabs, 240, 840, 3135, 2055);
+    m_stayOnTopBox = addCheckBox(QStringLiteral("stayOnTopBox"), QStringLiteral("Stay on Top"),
+                                 generalFrame, twipsRect(240, 240, 2175, 255));
+    m_titleGlowBox =
+        addCheckBox(QStringLiteral("titleGlowBox"), QStringLiteral("Mp3 File Tag Flashing"),
+                    generalFrame, twipsRect(240, 600, 2415, 255));
+    m_levelMeterBox =
+        addCheckBox(QStringLiteral("levelMeterBox"), QStringLiteral("VU Output Meter On/Off"),
+                    generalFrame, twipsRect(240, 960, 2415, 255));
+    setTextColor(addLabel(QStringLiteral("clockColourCaption"), QStringLiteral("Clock Color"),
+                          generalFrame, 240, 1320),
                  captionColor);
-    m_combo1 = addColorList(QStringLiteral("Combo1"), frame2, twipsRect(240, 480, 2655, 315));
-    m_label20 = addLabel(QStringLiteral("Label20"),
-                         QStringLiteral("Update Interval (Default = 30)"), frame2, 240, 960);
-    m_int2 = new QLineEdit(QStringLiteral("30"), frame2);
-    m_int2->setObjectName(QStringLiteral("Int2"));
-    m_int2->setGeometry(twipsRect(240, 1200, 735, 285));
+    m_clockColourList = addColorList(QStringLiteral("clockColourList"), generalFrame,
+                                     twipsRect(240, 1560, 2655, 315));
 
-    CaptionFrame *frame3 =
-        addFrame(QStringLiteral("Frame3"), QStringLiteral("Register Filetypes"), page);
-    placeOnPage(frame3, m_sstab1, 3480, 840, 3375, 2055);
-    addWrappedLabel(QStringLiteral("Label23"),
+    CaptionFrame *meterFrame = addFrame(QStringLiteral("meterSettingsFrame"),
+                                        QStringLiteral("VU Meter Settings..."), page);
+    placeOnPage(meterFrame, m_tabs, 240, 3000, 3135, 1695);
+    setTextColor(addLabel(QStringLiteral("meterColourCaption"), QStringLiteral("Meter Color"),
+                          meterFrame, 240, 240),
+                 captionColor);
+    m_meterColourList =
+        addColorList(QStringLiteral("meterColourList"), meterFrame, twipsRect(240, 480, 2655, 315));
+    m_meterStepCaption =
+        addLabel(QStringLiteral("meterStepCaption"),
+                 QStringLiteral("Update Interval (Default = 30)"), meterFrame, 240, 960);
+    m_meterStepField = new QLineEdit(DefaultMeterStep, meterFrame);
+    m_meterStepField->setObjectName(QStringLiteral("meterStepField"));
+    m_meterStepField->setGeometry(twipsRect(240, 1200, 735, 285));
+    connect(m_meterStepField, &QLineEdit::textChanged, this, &PreferencesWindow::tellMeterStep);
+
+    CaptionFrame *registerFrame = addFrame(QStringLiteral("registerFiletypesFrame"),
+                                           QStringLiteral("Register Filetypes"), page);
+    placeOnPage(registerFrame, m_tabs, 3480, 840, 3375, 2055);
+    addWrappedLabel(QStringLiteral("registerNote"),
                     QStringLiteral("Jorvane 2000 is automatically set to register MP3 filetypes "
                                    "with itself.  If for some reason you are having trouble "
                                    "registering them, please click the button below."),
-                    frame3, twipsRect(120, 240, 3135, 1215));
-    QPushButton *command6 = addButton(QStringLiteral("Command6"), QStringLiteral("Register MP3's"),
-                                      frame3, twipsRect(1680, 1440, 1575, 375));
-    connect(command6, &QPushButton::clicked, this, &PreferencesWindow::registerMp3Requested);
+                    registerFrame, twipsRect(120, 240, 3135, 1215));
+    QPushButton *registerButton =
+        addButton(QStringLiteral("registerMp3Button"), QStringLiteral("Register MP3's"),
+                  registerFrame, twipsRect(1680, 1440, 1575, 375));
+    connect(registerButton, &QPushButton::clicked, this, &PreferencesWindow::registerMp3Requested);
 
-    addWrappedLabel(QStringLiteral("Label25"),
+    addWrappedLabel(QStringLiteral("restartNote"),
                     QStringLiteral("You must restart Jorvane to enabled some changes."), page,
-                    twipsRect(3480, 3120, 3375, 495).translated(-m_sstab1->pageOrigin()));
+                    twipsRect(3480, 3120, 3375, 495).translated(-m_tabs->pageOrigin()));
 
-    QPushButton *apply = addButton(QStringLiteral("Apply"), QStringLiteral("Apply"), page, QRect());
-    placeOnPage(apply, m_sstab1, 3960, 4800, 1455, 375);
-    connect(apply, &QPushButton::clicked, this, &PreferencesWindow::Apply);
-    QPushButton *command5 =
-        addButton(QStringLiteral("Command5"), QStringLiteral("Exit Menu"), page, QRect());
-    placeOnPage(command5, m_sstab1, 5520, 4800, 1335, 375);
-    connect(command5, &QPushButton::clicked, this, &PreferencesWindow::ClosePreferences);
+    QPushButton *apply =
+        addButton(QStringLiteral("applyButton"), QStringLiteral("Apply"), page, QRect());
+    placeOnPage(apply, m_tabs, 3960, 4800, 1455, 375);
+    connect(apply, &QPushButton::clicked, this, &PreferencesWindow::applySettings);
+    QPushButton *exitMenu =
+        addButton(QStringLiteral("exitMenuButton"), QStringLiteral("Exit Menu"), page, QRect());
+    placeOnPage(exitMenu, m_tabs, 5520, 4800, 1335, 375);
+    connect(exitMenu, &QPushButton::clicked, this, &PreferencesWindow::closePreferences);
 
-    addLink(QStringLiteral("Label21"), HomePage, page, 240, 4800, HomePage);
+    addLink(QStringLiteral("preferencesTabHomeLink"), HomePage, page, 240, 4800, HomePage);
 }
 
 void PreferencesWindow::createRelatedLinksTab(QWidget *page) {
-    addLink(QStringLiteral("lblBBWeb"), MakerName + QStringLiteral("'s Web Site"), page, 240, 960,
-            HomePage);
-    addLink(QStringLiteral("Label2"), QStringLiteral("Jorvane's Home Page"), page, 240, 1320,
-            HomePage);
-    addLink(QStringLiteral("Label3"), QStringLiteral("Advertising Information"), page, 240, 1680,
-            HomePage + QStringLiteral("advertising/"));
-    addLink(QStringLiteral("Label4"), QStringLiteral("Contact Us ..."), page, 240, 2040,
+    addLink(QStringLiteral("makerSiteLink"), MakerName + QStringLiteral("'s Web Site"), page, 240,
+            960, HomePage);
+    addLink(QStringLiteral("jorvaneHomeLink"), QStringLiteral("Jorvane's Home Page"), page, 240,
+            1320, HomePage);
+    addLink(QStringLiteral("advertisingLink"), QStringLiteral("Advertising Information"), page, 240,
+            1680, HomePage + QStringLiteral("advertising/"));
+    addLink(QStringLiteral("contactLink"), QStringLiteral("Contact Us ..."), page, 240, 2040,
             HomePage + QStringLiteral("contact/"));
-    addLink(QStringLiteral("Label5"), SupportMail, page, 240, 2400,
+    addLink(QStringLiteral("supportMailLink"), SupportMail, page, 240, 2400,
             QStringLiteral("mailto:") + SupportMail);
-    addLink(QStringLiteral("Label6"), QStringLiteral("Update Information Email Center"), page, 240,
-            2760, QStringLiteral("mailto:") + UpdatesMail);
-    addLink(QStringLiteral("Label7"), UpdatesMail, page, 240, 3120,
+    addLink(QStringLiteral("updateMailCentreLink"),
+            QStringLiteral("Update Information Email Center"), page, 240, 2760,
             QStringLiteral("mailto:") + UpdatesMail);
-    addExitButton(QStringLiteral("Command3"), page);
+    addLink(QStringLiteral("updatesMailLink"), UpdatesMail, page, 240, 3120,
+            QStringLiteral("mailto:") + UpdatesMail);
+    addExitButton(QStringLiteral("relatedLinksExitButton"), page);
 }
 
 void PreferencesWindow::createUpdateInfoTab(QWidget *page) {
-    m_lblVersion = new QLabel(page);
-    m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    QFont bold = m_lblVersion->font();
+    m_versionLabel = new QLabel(page);
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    QFont bold = m_versionLabel->font();
     bold.setBold(true);
-    m_lblVersion->setFont(bold);
-    placeOnPage(m_lblVersion, m_sstab1, 240, 840, 6615, 255);
+    m_versionLabel->setFont(bold);
+    placeOnPage(m_versionLabel, m_tabs, 240, 840, 6615, 255);
 
-    auto *txtUpdate = new QPlainTextEdit(ReleaseNotes, page);
-    txtUpdate->setObjectName(QStringLiteral("txtUpdate"));
-    txtUpdate->setReadOnly(true);
-    txtUpdate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    placeOnPage(txtUpdate, m_sstab1, 240, 1200, 6615, 3015);
+    auto *releaseNotes = new QPlainTextEdit(ReleaseNotes, page);
+    releaseNotes->setObjectName(QStringLiteral("releaseNotes"));
+    releaseNotes->setReadOnly(true);
+    releaseNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    placeOnPage(releaseNotes, m_tabs, 240, 1200, 6615, 3015);
 
-    m_label22 =
+    m_supportLine =
         new QLabel(QStringLiteral("Questions, bugs or ideas? Write to ") + SupportMail, page);
-    m_label22->setObjectName(QStringLiteral("Label22"));
-    placeOnPage(m_label22, m_sstab1, 240, 4320, 6615, 255);
+    m_supportLine->setObjectName(QStringLiteral("supportLine"));
+    placeOnPage(m_supportLine, m_tabs, 240, 4320, 6615, 255);
 
-    addExitButton(QStringLiteral("Command1"), page);
+    addExitButton(QStringLiteral("updateInfoExitButton"), page);
 }
 
 void PreferencesWindow::createHarbexTab(QWidget *page) {
-    addWrappedLabel(QStringLiteral("Label17"), MakerMessage, page,
-                    twipsRect(240, 960, 6615, 2775).translated(-m_sstab1->pageOrigin()));
-    addLink(QStringLiteral("Label16"), HomePage, page, 240, 3600, QString());
-    addExitButton(QStringLiteral("Command4"), page);
+    addWrappedLabel(QStringLiteral("makerMessage"), MakerMessage, page,
+                    twipsRect(240, 960, 6615, 2775).translated(-m_tabs->pageOrigin()));
+    addLink(QStringLiteral("harbexTabHomeLink"), HomePage, page, 240, 3600, QString());
+    addExitButton(QStringLiteral("harbexExitButton"), page);
 }
 
-LinkLabel *PreferencesWindow::addLink(const QString &name, const QString &caption, QWidget *page, int left,
-                            int top, const QString &target) {
+LinkLabel *PreferencesWindow::addLink(const QString &name, const QString &caption, QWidget *page,
+                                      int left, int top, const QString &target) {
     auto *link = new LinkLabel(caption, page);
     link->setObjectName(name);
     link->adjustSize();
-    link->move(twipsRect(left, top, 0, 0).topLeft() - m_sstab1->pageOrigin());
+    link->move(twipsRect(left, top, 0, 0).topLeft() - m_tabs->pageOrigin());
     if (!target.isEmpty()) {
         link->setCursor(Qt::PointingHandCursor);
         link->setToolTip(target);
@@ -410,46 +481,49 @@ LinkLabel *PreferencesWindow::addLink(const QString &name, const QString &captio
 
 QPushButton *PreferencesWindow::addExitButton(const QString &name, QWidget *page) {
     QPushButton *button = addButton(name, QStringLiteral("Exit"), page, QRect());
-    placeOnPage(button, m_sstab1, 5520, 4800, 1335, 375);
+    placeOnPage(button, m_tabs, 5520, 4800, 1335, 375);
     connect(button, &QPushButton::clicked, this, &PreferencesWindow::Unload);
     return button;
 }
 
 void PreferencesWindow::forgetControls() {
-    m_sstab1 = nullptr;
-    m_combo1 = m_combo2 = nullptr;
-    m_onTop = m_flash = m_vu = nullptr;
-    m_int2 = nullptr;
-    m_label20 = m_label22 = m_lblVersion = nullptr;
+    m_tabs = nullptr;
+    m_meterColourList = m_clockColourList = nullptr;
+    m_stayOnTopBox = m_titleGlowBox = m_levelMeterBox = nullptr;
+    m_meterStepField = nullptr;
+    m_meterStepCaption = m_supportLine = m_versionLabel = nullptr;
     m_links.clear();
+    // The next reading of the step makes the window afresh, and its load step fills the
+    // field from the store.
+    tellMeterStep(readStoredSettings().meterStep.value_or(DefaultMeterStep));
 }
 
 void PreferencesWindow::onLoad() {
-    m_lblVersion->setText(versionLine());
+    m_versionLabel->setText(versionLine());
     MakeTopmost(window());
-    m_combo1->setCurrentIndex(0);
-    m_combo2->setCurrentIndex(0);
+    m_meterColourList->setCurrentIndex(0);
+    m_clockColourList->setCurrentIndex(0);
     loadStoredSettings();
 }
 
 bool PreferencesWindow::loadStoredSettings() {
-    if (!setListIndex(Combo1(), RegGetString(SettingsPath, QStringLiteral("MeterColor"))))
-        return false;
-    if (!setListIndex(Combo2(), RegGetString(SettingsPath, QStringLiteral("ClockColor"))))
-        return false;
-    if (!setCheckValue(OnTop(), RegGetString(SettingsPath, QStringLiteral("OnTop"))))
-        return false;
-    if (!setCheckValue(Flash(), RegGetString(SettingsPath, QStringLiteral("Flash"))))
-        return false;
-    if (!setCheckValue(VU(), RegGetString(SettingsPath, QStringLiteral("VU"))))
-        return false;
-    Int2()->setText(RegGetString(SettingsPath, QStringLiteral("UpdateInt")).toText());
-    return true;
+    const StoredSettings stored = readStoredSettings();
+    setListIndex(meterColourList(), stored.meterColourIndex);
+    setListIndex(clockColourList(), stored.clockColourIndex);
+    setCheckValue(stayOnTopBox(), stored.stayOnTop);
+    setCheckValue(titleGlowBox(), stored.titleGlow);
+    setCheckValue(levelMeterBox(), stored.levelMeter);
+    if (stored.meterStep)
+        meterStepField()->setText(*stored.meterStep);
+    // Setting the text tells the target only when the text changes; the target learns the
+    // step here even when it does not.
+    tellMeterStep(meterStepField()->text());
+    return stored.meterStep.has_value();
 }
 
-void PreferencesWindow::ApplyColorSettings() {
-    const std::optional<QColor> clock = clockColor(Combo2()->currentIndex());
-    const std::optional<QColor> meter = meterColor(Combo1()->currentIndex());
+void PreferencesWindow::applyColorSettings() {
+    const std::optional<QColor> clock = clockColor(clockColourList()->currentIndex());
+    const std::optional<QColor> meter = meterColor(meterColourList()->currentIndex());
     if (!m_target)
         return;
     if (clock)
@@ -458,25 +532,24 @@ void PreferencesWindow::ApplyColorSettings() {
         m_target->setMeterColor(*meter);
 }
 
-void PreferencesWindow::Apply() {
-    // The stay-on-top value is read as "OnTop" and written as "Ontop"; the store matches
-    // value names without regard to case, so both name the same value.
-    RegSetString(SettingsPath, QStringLiteral("Ontop"), QString::number(checkValue(OnTop())));
-    RegSetString(SettingsPath, QStringLiteral("Flash"), QString::number(checkValue(Flash())));
-    RegSetString(SettingsPath, QStringLiteral("VU"), QString::number(checkValue(VU())));
-    RegSetString(SettingsPath, QStringLiteral("ClockColor"),
-                 QString::number(Combo2()->currentIndex()));
-    RegSetString(SettingsPath, QStringLiteral("MeterColor"),
-                 QString::number(Combo1()->currentIndex()));
-    RegSetString(SettingsPath, QStringLiteral("UpdateInt"), Int2()->text());
-    ApplyColorSettings();
+void PreferencesWindow::applySettings() {
+    const QLatin1StringView path = SettingNames::MachineSettingsPath;
+    RegSetString(path, SettingNames::StayOnTopWriteName, checkValueText(stayOnTopBox()));
+    RegSetString(path, SettingNames::TitleGlowValue, checkValueText(titleGlowBox()));
+    RegSetString(path, SettingNames::LevelMeterValue, checkValueText(levelMeterBox()));
+    RegSetString(path, SettingNames::ClockColourValue,
+                 QString::number(clockColourList()->currentIndex()));
+    RegSetString(path, SettingNames::MeterColourValue,
+                 QString::number(meterColourList()->currentIndex()));
+    RegSetString(path, SettingNames::MeterStepValue, meterStepField()->text());
+    applyColorSettings();
 }
 
-void PreferencesWindow::ClosePreferences() {
-    ApplyColorSettings();
-    if (m_target && Flash()->checkState() != Qt::Checked)
+void PreferencesWindow::closePreferences() {
+    applyColorSettings();
+    if (m_target && titleGlowBox()->checkState() != Qt::Checked)
         m_target->stopTitleGlow();
-    if (m_target && VU()->checkState() != Qt::Checked)
+    if (m_target && levelMeterBox()->checkState() != Qt::Checked)
         m_target->stopLevelMeter();
     // Inside the window's own close handling the window is closing already.
     if (!m_unloading)
@@ -486,15 +559,19 @@ void PreferencesWindow::ClosePreferences() {
 void PreferencesWindow::onCloseRequest(bool &cancel) {
     Q_UNUSED(cancel);
     m_unloading = true;
-    ClosePreferences();
+    closePreferences();
     m_unloading = false;
 }
 
-
-void PreferencesWindow::SSTab1_MouseMove() {
+void PreferencesWindow::restoreLinkColours() {
     const QColor color = LinkLabel::linkColor();
     for (LinkLabel *link : std::as_const(m_links))
         link->setTextColor(color);
-    setTextColor(m_label20, color);
-    setTextColor(m_label22, color);
+    setTextColor(m_meterStepCaption, color);
+    setTextColor(m_supportLine, color);
+}
+
+void PreferencesWindow::tellMeterStep(const QString &stepText) {
+    if (m_target)
+        m_target->setMeterStep(stepText);
 }

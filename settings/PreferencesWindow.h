@@ -11,7 +11,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class SSTab;
 
@@ -20,44 +19,47 @@ class SSTab;
 // load step fills them from the store. A check box is checked when its state is
 // Qt::Checked (value 1); a stored 2 shows as Qt::PartiallyChecked, which is not checked.
 //
-// The window colours the player's clock and meter and stops its glow and meter timers
-// through the PreferencesTarget it is given; without one those steps do nothing.
-// Controls carry their designed names as object names. User-interface thread only.
+// The window colours the player's clock and meter, stops its glow and meter timers and
+// tells it the meter step through the PreferencesTarget it is given; without one those
+// steps do nothing. Each control's object name is the name of its accessor or, for
+// controls without one, says what the control is. User-interface thread only.
 class PreferencesWindow : public Form {
     Q_OBJECT
 public:
-    // Tab indexes of SSTab1, in caption order.
+    // Tab indexes of tabs(), in caption order.
     enum TabIndex { JorvaneTab, PreferencesTab, RelatedLinksTab, UpdateInfoTab, HarbexTab };
 
     explicit PreferencesWindow(QObject *parent = nullptr);
 
     void setTarget(PreferencesTarget *target) { m_target = target; }
 
-    QComboBox *Combo1();
-    QComboBox *Combo2();
-    QCheckBox *OnTop();
-    QCheckBox *Flash();
-    QCheckBox *VU();
-    QLineEdit *Int2();
+    QComboBox *meterColourList();
+    QComboBox *clockColourList();
+    QCheckBox *stayOnTopBox();
+    QCheckBox *titleGlowBox();
+    QCheckBox *levelMeterBox();
+    // The meter trace's step per figure, as typed.
+    QLineEdit *meterStepField();
 
     // The settings as the player asks them; each reads its control, which creates the
     // window, hidden, when it is not there.
     bool titleGlowOn();
     bool levelMeterOn();
     bool stayOnTop();
-    SSTab *SSTab1();
+    SSTab *tabs();
 
     // Reads the six stored settings into their controls, in the order of the load step,
-    // and stops at the first that fails. Returns false when a read failed.
+    // and stops at the first that does not fit its control, then tells the target the
+    // step field's text. Returns false when a read failed.
     bool loadStoredSettings();
 
-    // Colours the player's clock from Combo2 and its meter from Combo1.
-    void ApplyColorSettings();
+    // Colours the player's clock and meter from their colour lists.
+    void applyColorSettings();
     // Writes the six settings to the store, then colours the player.
-    void Apply();
+    void applySettings();
     // Colours the player, stops its glow and meter when they are switched off here, and
     // closes the window. Nothing is written to the store.
-    void ClosePreferences();
+    void closePreferences();
 
     static QString versionLine();
     static QString homePage();
@@ -68,6 +70,7 @@ signals:
 
 protected:
     void createControls(FormWindow *window) override;
+    // Also tells the target the step the next window would read from the store.
     void forgetControls() override;
     void onLoad() override;
     void onCloseRequest(bool &cancel) override;
@@ -81,20 +84,23 @@ private:
     LinkLabel *addLink(const QString &name, const QString &caption, QWidget *page, int left,
                        int top, const QString &target);
     QPushButton *addExitButton(const QString &name, QWidget *page);
-    void SSTab1_MouseMove();
+    // The mouse over the bare tab control turns the links and the two captions that
+    // follow them back to the link colour.
+    void restoreLinkColours();
+    void tellMeterStep(const QString &stepText);
 
     PreferencesTarget *m_target = nullptr;
     bool m_unloading = false;
 
-    SSTab *m_sstab1 = nullptr;
-    QComboBox *m_combo1 = nullptr;
-    QComboBox *m_combo2 = nullptr;
-    QCheckBox *m_onTop = nullptr;
-    QCheckBox *m_flash = nullptr;
-    QCheckBox *m_vu = nullptr;
-    QLineEdit *m_int2 = nullptr;
-    QLabel *m_label20 = nullptr;
-    QLabel *m_label22 = nullptr;
-    QLabel *m_lblVersion = nullptr;
+    SSTab *m_tabs = nullptr;
+    QComboBox *m_meterColourList = nullptr;
+    QComboBox *m_clockColourList = nullptr;
+    QCheckBox *m_stayOnTopBox = nullptr;
+    QCheckBox *m_titleGlowBox = nullptr;
+    QCheckBox *m_levelMeterBox = nullptr;
+    QLineEdit *m_meterStepField = nullptr;
+    QLabel *m_meterStepCaption = nullptr;
+    QLabel *m_supportLine = nullptr;
+    QLabel *m_versionLabel = nullptr;
     QList<LinkLabel *> m_links;
 };

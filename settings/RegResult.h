@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-// What a registry routine of General answers: none, a text or a 32-bit signed number.
+// What a registry routine of SettingsPaths answers: none, a text or a 32-bit signed number.
 // Reading routines answer a text or a number, or the text "Error" when the read failed;
 // the others always answer none.
 class RegResult {

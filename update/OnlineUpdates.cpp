@@ -2,6 +2,6 @@
 
 #include "platform/MessageBox.h"
 
-void OnlineUpdates(QWidget *owner) {
+void showNoUpdatesMessage(QWidget *owner) {
     showMessageBox(owner, QStringLiteral("No updates available"));
 }

@@ -1,10 +1,9 @@
 #include "update/UpdateWindow.h"
 
 #include "platform/MessageBox.h"
-#include "platform/UrlOpener.h"
 #include "platform/Twips.h"
+#include "platform/UrlOpener.h"
 #include "platform/WindowServices.h"
-#include "settings/ColorTable.h"
 #include "settings/LinkLabel.h"
 
 #include <QEvent>
@@ -15,7 +14,13 @@
 #include <QScreen>
 
 namespace {
-// "MS Sans Serif" of the design is drawn with DejaVu Sans at the same point size.
+// The dialog's fixed size.
+constexpr int WindowWidthTwips = 3600;
+constexpr int WindowHeightTwips = 2445;
+// The offer and the link stand out from the smaller hint, thanks and button texts.
+constexpr double LargeTextPoints = 9.75;
+constexpr double SmallTextPoints = 8.25;
+
 QFont sansSerif(double points, bool bold) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(points);
@@ -23,8 +28,9 @@ QFont sansSerif(double points, bool bold) {
     return font;
 }
 
-QLabel *makeLabel(const QString &text, const QFont &font, QWidget *parent) {
+QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, QWidget *parent) {
     auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
     label->setFont(font);
     label->setMouseTracking(true);
     return label;
@@ -37,34 +43,34 @@ void UpdateWindow::setPlayerWindow(std::function<QWidget *()> playerWindow) {
     m_playerWindow = std::move(playerWindow);
 }
 
-QLabel *UpdateWindow::Label1() {
+QLabel *UpdateWindow::offerLabel() {
     window();
-    return m_label1;
+    return m_offerLabel;
 }
 
-QLabel *UpdateWindow::Label2() {
+QLabel *UpdateWindow::thanksLabel() {
     window();
-    return m_label2;
+    return m_thanksLabel;
 }
 
-QLabel *UpdateWindow::Label3() {
+QLabel *UpdateWindow::linkHintLabel() {
     window();
-    return m_label3;
+    return m_linkHintLabel;
 }
 
-LinkLabel *UpdateWindow::Label4() {
+LinkLabel *UpdateWindow::webAddressLink() {
     window();
-    return m_label4;
+    return m_webAddressLink;
 }
 
-QPushButton *UpdateWindow::Command1() {
+QPushButton *UpdateWindow::downloadButton() {
     window();
-    return m_command1;
+    return m_downloadButton;
 }
 
-QPushButton *UpdateWindow::Command2() {
+QPushButton *UpdateWindow::laterButton() {
     window();
-    return m_command2;
+    return m_laterButton;
 }
 
 void UpdateWindow::createControls(FormWindow *window) {
@@ -72,43 +78,50 @@ void UpdateWindow::createControls(FormWindow *window) {
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     window->setWindowTitle(QStringLiteral("Update Jorvane"));
-    window->setFixedSize(twipsToPixels(3600), twipsToPixels(2445));
+    window->setFixedSize(twipsToPixels(WindowWidthTwips), twipsToPixels(WindowHeightTwips));
     window->setMouseTracking(true);
     window->installEventFilter(this);
 
-    m_label1 = makeLabel(QStringLiteral("There is a new version of Jorvane 2000 available!  Would "
-                                        "you like to acquire this update now?"),
-                         sansSerif(9.75, false), window);
-    m_label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_label1->setWordWrap(true);
-    m_label1->setGeometry(twipsRect(120, 100, 3375, 840));
+    m_offerLabel = makeLabel(QStringLiteral("offerLabel"),
+                             QStringLiteral("There is a new version of Jorvane 2000 available!  "
+                                            "Would you like to acquire this update now?"),
+                             sansSerif(LargeTextPoints, false), window);
+    m_offerLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_offerLabel->setWordWrap(true);
+    m_offerLabel->setGeometry(twipsRect(120, 100, 3375, 840));
 
-    const QFont buttonFont = sansSerif(8.25, false);
-    m_command1 = new QPushButton(QStringLiteral("Download it Now!"), window);
-    m_command1->setGeometry(twipsRect(120, 1080, 1575, 375));
-    m_command2 = new QPushButton(QStringLiteral("No .. Maybe later."), window);
-    m_command2->setGeometry(twipsRect(1920, 1080, 1575, 375));
-    for (QPushButton *button : {m_command1, m_command2}) {
+    const QFont buttonFont = sansSerif(SmallTextPoints, false);
+    m_downloadButton = new QPushButton(QStringLiteral("Download it Now!"), window);
+    m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
+    m_downloadButton->setGeometry(twipsRect(120, 1080, 1575, 375));
+    m_laterButton = new QPushButton(QStringLiteral("No .. Maybe later."), window);
+    m_laterButton->setObjectName(QStringLiteral("laterButton"));
+    m_laterButton->setGeometry(twipsRect(1920, 1080, 1575, 375));
+    for (QPushButton *button : {m_downloadButton, m_laterButton}) {
         button->setFont(buttonFont);
         button->setMouseTracking(true);
     }
-    connect(m_command1, &QPushButton::clicked, this, &UpdateWindow::Command1_Click);
-    connect(m_command2, &QPushButton::clicked, this, &UpdateWindow::Command2_Click);
+    connect(m_downloadButton, &QPushButton::clicked, this, &UpdateWindow::downloadUpdate);
+    connect(m_laterButton, &QPushButton::clicked, this, &UpdateWindow::remindLater);
 
-    m_label3 = makeLabel(QStringLiteral("Click the Link for more information"),
-                         sansSerif(8.25, false), window);
-    m_label3->move(twipsToPixels(600), twipsToPixels(1560));
+    m_linkHintLabel = makeLabel(QStringLiteral("linkHintLabel"),
+                                QStringLiteral("Click the Link for more information"),
+                                sansSerif(SmallTextPoints, false), window);
+    m_linkHintLabel->move(twipsToPixels(600), twipsToPixels(1560));
     // A link in looks only: a click on it does nothing.
-    m_label4 = new LinkLabel(QString::fromLatin1(WebAddress), window);
-    QFont linkFont = sansSerif(9.75, true);
+    m_webAddressLink = new LinkLabel(QString::fromLatin1(WebAddress), window);
+    m_webAddressLink->setObjectName(QStringLiteral("webAddressLink"));
+    QFont linkFont = sansSerif(LargeTextPoints, true);
     linkFont.setUnderline(true);
-    m_label4->setFont(linkFont);
-    m_label4->setTextColor(colorFromBgr(LinkColor));
-    m_label4->move(twipsToPixels(360), twipsToPixels(1800));
-    m_label2 =
-        makeLabel(QStringLiteral("Thanks for choosing Jorvane!"), sansSerif(8.25, true), window);
-    m_label2->move(twipsToPixels(260), twipsToPixels(2160));
-    for (QLabel *label : std::initializer_list<QLabel *>{m_label2, m_label3, m_label4})
+    m_webAddressLink->setFont(linkFont);
+    m_webAddressLink->setTextColor(LinkLabel::linkColor());
+    m_webAddressLink->move(twipsToPixels(360), twipsToPixels(1800));
+    m_thanksLabel =
+        makeLabel(QStringLiteral("thanksLabel"), QStringLiteral("Thanks for choosing Jorvane!"),
+                  sansSerif(SmallTextPoints, true), window);
+    m_thanksLabel->move(twipsToPixels(260), twipsToPixels(2160));
+    for (QLabel *label :
+         std::initializer_list<QLabel *>{m_thanksLabel, m_linkHintLabel, m_webAddressLink})
         label->adjustSize();
 
     // The frame: one line along each edge.
@@ -133,8 +146,8 @@ void UpdateWindow::createControls(FormWindow *window) {
 }
 
 void UpdateWindow::forgetControls() {
-    m_label1 = m_label2 = m_label3 = m_label4 = nullptr;
-    m_command1 = m_command2 = nullptr;
+    m_offerLabel = m_thanksLabel = m_linkHintLabel = m_webAddressLink = nullptr;
+    m_downloadButton = m_laterButton = nullptr;
 }
 
 void UpdateWindow::onLoad() {
@@ -144,13 +157,13 @@ void UpdateWindow::onLoad() {
 bool UpdateWindow::eventFilter(QObject *watched, QEvent *event) {
     // Installed on the window alone. The link keeps the moves over itself; every other
     // move over the window (its labels and buttons pass theirs on) turns the link back.
-    if (event->type() == QEvent::MouseMove && m_label4)
-        m_label4->setTextColor(colorFromBgr(LinkColor));
+    if (event->type() == QEvent::MouseMove && m_webAddressLink)
+        m_webAddressLink->setTextColor(LinkLabel::linkColor());
     return Form::eventFilter(watched, event);
 }
 
-void UpdateWindow::Command1_Click() {
-    ShellOpen(window(), QString::fromLatin1(DownloadAddress));
+void UpdateWindow::downloadUpdate() {
+    openWebAddress(window(), QString::fromLatin1(DownloadAddress));
     Unload();
     if (QWidget *player = m_playerWindow ? m_playerWindow() : nullptr) {
         player->setWindowState(player->windowState() | Qt::WindowMinimized);
@@ -162,7 +175,7 @@ void UpdateWindow::Command1_Click() {
             "Jorvane will now minimize to System tray, Double-Click in it's icon to maximize."));
 }
 
-void UpdateWindow::Command2_Click() {
+void UpdateWindow::remindLater() {
     Unload();
     showMessageBox(m_playerWindow ? m_playerWindow() : nullptr,
                    QStringLiteral("You'll be reminded again later."));

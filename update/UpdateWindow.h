@@ -12,15 +12,14 @@ class QPushButton;
 // the download of the newer version. "Download it Now!" opens the download address in
 // the browser (the file is never run by the program), closes the offer and sends the
 // player to the notification area; "No .. Maybe later." only closes it. Both say so in
-// a message. User-interface thread only.
+// a message. Each control's object name is the name of its accessor.
+// User-interface thread only.
 class UpdateWindow : public Form {
     Q_OBJECT
 public:
     static constexpr const char *DownloadAddress =
         "http://www.harbex.example/Downloads/jorvane1.exe";
     static constexpr const char *WebAddress = "www.harbex.example";
-    // Text colour of Label4 while the mouse is not over it.
-    static constexpr quint32 LinkColor = 0xC00000;
 
     explicit UpdateWindow(QObject *parent = nullptr);
 
@@ -28,15 +27,21 @@ public:
     // it may answer nothing.
     void setPlayerWindow(std::function<QWidget *()> playerWindow);
 
-    QLabel *Label1();
-    QLabel *Label2();
-    QLabel *Label3();
-    LinkLabel *Label4();
-    QPushButton *Command1();
-    QPushButton *Command2();
+    // "There is a new version ...": the offer itself.
+    QLabel *offerLabel();
+    QLabel *thanksLabel();
+    // "Click the Link for more information", above webAddressLink.
+    QLabel *linkHintLabel();
+    // The maker's web address, a link in looks only.
+    LinkLabel *webAddressLink();
+    QPushButton *downloadButton();
+    QPushButton *laterButton();
 
-    void Command1_Click();
-    void Command2_Click();
+    // Opens the download address, closes the offer and sends the player to the
+    // notification area.
+    void downloadUpdate();
+    // Only closes the offer, with a message that it will come again.
+    void remindLater();
 
 protected:
     void createControls(FormWindow *window) override;
@@ -46,10 +51,10 @@ protected:
 
 private:
     std::function<QWidget *()> m_playerWindow;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QLabel *m_label3 = nullptr;
-    LinkLabel *m_label4 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
+    QLabel *m_offerLabel = nullptr;
+    QLabel *m_thanksLabel = nullptr;
+    QLabel *m_linkHintLabel = nullptr;
+    LinkLabel *m_webAddressLink = nullptr;
+    QPushButton *m_downloadButton = nullptr;
+    QPushButton *m_laterButton = nullptr;
 };

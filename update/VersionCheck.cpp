@@ -13,8 +13,8 @@ VersionCheck::Endpoint &currentEndpoint() {
 }
 } // namespace
 
-VersionCheck::VersionCheck(UpdateWindow *updateForm, QObject *parent)
-    : QObject(parent), m_updateForm(updateForm), m_timeout(new QTimer(this)) {
+VersionCheck::VersionCheck(UpdateWindow *updateWindow, QObject *parent)
+    : QObject(parent), m_updateWindow(updateWindow), m_timeout(new QTimer(this)) {
     m_timeout->setSingleShot(true);
     connect(m_timeout, &QTimer::timeout, this, &VersionCheck::dropConnection);
 }
@@ -23,7 +23,7 @@ VersionCheck::~VersionCheck() {
     dropConnection();
 }
 
-void VersionCheck::Start(std::function<QString()> runningVersion,
+void VersionCheck::start(std::function<QString()> runningVersion,
                          std::function<QWidget *()> playerWindow) {
     dropConnection();
     m_runningVersion = std::move(runningVersion);
@@ -31,11 +31,11 @@ void VersionCheck::Start(std::function<QString()> runningVersion,
 
     const Endpoint target = endpoint();
     m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::connected, this, &VersionCheck::Winsock1_Connect);
-    connect(m_socket, &QTcpSocket::readyRead, this, &VersionCheck::Winsock1_DataArrival);
-    connect(m_socket, &QTcpSocket::disconnected, this, &VersionCheck::Winsock1_Close);
+    connect(m_socket, &QTcpSocket::connected, this, &VersionCheck::sendRequest);
+    connect(m_socket, &QTcpSocket::readyRead, this, &VersionCheck::takePiece);
+    connect(m_socket, &QTcpSocket::disconnected, this, &VersionCheck::onServerClosed);
     // Errors (unknown name, refused, unreachable) are passed over: the socket just stays
-    // unconnected until the time limit or the next Start releases it.
+    // unconnected until the time limit or the next start releases it.
     m_timeout->start(target.timeoutMs);
     m_socket->connectToHost(target.host, target.port);
 }
@@ -64,22 +64,22 @@ void VersionCheck::setEndpointForTesting(const Endpoint &endpoint) {
     currentEndpoint() = endpoint;
 }
 
-void VersionCheck::Winsock1_Connect() {
+void VersionCheck::sendRequest() {
     m_socket->write(request());
 }
 
-void VersionCheck::Winsock1_DataArrival() {
+void VersionCheck::takePiece() {
     // The bytes are taken one character each, as the server's ASCII text.
     const QString piece = QString::fromLatin1(m_socket->readAll());
     if (piece.isEmpty())
         return;
     const bool newer = m_reply.addPiece(piece, m_runningVersion ? m_runningVersion() : QString());
-    emit currentVersionChanged(m_reply.collected());
-    if (newer && m_updateForm)
-        m_updateForm->Show();
+    emit collectedReplyChanged(m_reply.collected());
+    if (newer && m_updateWindow)
+        m_updateWindow->Show();
 }
 
-void VersionCheck::Winsock1_Close() {
+void VersionCheck::onServerClosed() {
     m_timeout->stop();
     if (QWidget *player = m_playerWindow ? m_playerWindow() : nullptr)
         player->unsetCursor();

@@ -15,40 +15,46 @@ class UpdateWindow;
 
 // The check for a newer revision, made once at start-up: one HTTP/1.0 request for the
 // version file on the maker's server. The last three characters of every piece of the
-// reply are collected in txtCurrentVersion, and after each piece the whole collection,
+// reply are collected (collectedReply), and after each piece the whole collection,
 // read as a number, is compared with the running revision; a higher number shows the
 // update window. No failure shows anything: an unreachable or unknown server, a refused
 // connection, a reply that is not a number. A reply that never ends is given up after
 // a time limit, so the connection never stays open for the rest of the run.
 //
-// Asynchronous, user-interface thread only: Start returns at once (the name lookup and
+// Asynchronous, user-interface thread only: start returns at once (the name lookup and
 // the connection run in the background) and the rest runs in the socket's signals.
 class VersionCheck : public QObject {
     Q_OBJECT
 public:
+    // The version file is served over plain HTTP.
+    static constexpr quint16 HttpPort = 80;
+    // A server that has not finished by then is taken as never finishing.
+    static constexpr int DefaultTimeoutMs = 30000;
+
     // Where the request goes and what it names: the connection uses the bare domain,
     // the request line the web host.
     struct Endpoint {
         QString host = QStringLiteral("harbex.example");
-        quint16 port = 80;
-        // Time from Start until an unfinished exchange is given up.
-        int timeoutMs = 30000;
+        quint16 port = HttpPort;
+        // Time from start until an unfinished exchange is given up.
+        int timeoutMs = DefaultTimeoutMs;
     };
     static constexpr const char *WebHost = "www.harbex.example";
     static constexpr const char *VersionPath = "/Downloads/version.txt";
 
-    // updateForm is shown when the server's number is higher; it must outlive the check.
-    explicit VersionCheck(UpdateWindow *updateForm, QObject *parent = nullptr);
+    // updateWindow is shown when the server's number is higher; it must outlive the check.
+    explicit VersionCheck(UpdateWindow *updateWindow, QObject *parent = nullptr);
     ~VersionCheck() override;
 
     // Connects to the server. runningVersion gives the running revision as decimal text
-    // (the player's txtVersionNumber) and is read after every piece; playerWindow gives
+    // (the player's revision field) and is read after every piece; playerWindow gives
     // the window whose mouse pointer goes back to the arrow when the server closes.
-    // Either may be empty or answer nothing. A second Start drops the first connection
+    // Either may be empty or answer nothing. A second start drops the first connection
     // and asks again; the collected text is kept.
-    void Start(std::function<QString()> runningVersion, std::function<QWidget *()> playerWindow);
+    void start(std::function<QString()> runningVersion, std::function<QWidget *()> playerWindow);
 
-    QString txtCurrentVersion() const { return m_reply.collected(); }
+    // The characters kept from the reply so far.
+    QString collectedReply() const { return m_reply.collected(); }
     bool isConnectionOpen() const;
 
     // The request, byte for byte.
@@ -63,16 +69,16 @@ public:
     static void setEndpointForTesting(const Endpoint &endpoint);
 
 signals:
-    // txtCurrentVersion grew by one piece's characters.
-    void currentVersionChanged(const QString &text);
+    // collectedReply grew by one piece's characters.
+    void collectedReplyChanged(const QString &text);
 
 private:
-    void Winsock1_Connect();
-    void Winsock1_DataArrival();
-    void Winsock1_Close();
+    void sendRequest();
+    void takePiece();
+    void onServerClosed();
     void dropConnection();
 
-    UpdateWindow *m_updateForm;
+    UpdateWindow *m_updateWindow;
     std::function<QString()> m_runningVersion;
     std::function<QWidget *()> m_playerWindow;
     QTcpSocket *m_socket = nullptr;

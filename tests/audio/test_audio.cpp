@@ -373,7 +373,7 @@ private slots:
         QFETCH(double, y);
         QFETCH(int, nextX);
         sound(static_cast<qint16>(reading));
-        app->preferences()->Int2()->setText(step);
+        app->preferences()->meterStepField()->setText(step);
         player()->m_traceX = traceX;
 
         player()->drawMeterFigure();
@@ -410,8 +410,8 @@ private slots:
     }
 
     void meterColourFromThePreferences() {
-        app->preferences()->Combo1()->setCurrentIndex(7);
-        app->preferences()->ApplyColorSettings();
+        app->preferences()->meterColourList()->setCurrentIndex(7);
+        app->preferences()->applyColorSettings();
         player()->m_traceX = 300;
         player()->drawMeterFigure();
         QCOMPARE(meterPicture().pixelColor(20, 0), QColor(255, 255, 255));
@@ -514,28 +514,30 @@ private slots:
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
 
         // Unchecking alone leaves it running; closing the preferences stops it.
-        pref->VU()->setCheckState(Qt::Unchecked);
+        pref->levelMeterBox()->setCheckState(Qt::Unchecked);
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
-        pref->ClosePreferences();
+        pref->closePreferences();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
 
-        pref->VU()->setCheckState(Qt::Unchecked);
+        pref->levelMeterBox()->setCheckState(Qt::Unchecked);
         session()->openAndPlay();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
-        pref->VU()->setCheckState(Qt::PartiallyChecked);
+        pref->levelMeterBox()->setCheckState(Qt::PartiallyChecked);
         session()->openAndPlay();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
     }
 
-    // Reading the step re-creates the closed preferences window, hidden, from the store.
-    void tickReadsTheStepFromAClosedPreferencesWindow() {
-        app->preferences()->Int2()->setText(QStringLiteral("100"));
-        app->preferences()->Unload();
+    // An edited step that was never applied goes when the preferences window closes: the
+    // meter takes the stored step again, without a figure re-creating the window.
+    void closedPreferencesGiveTheMeterTheStoredStep() {
+        app->preferences()->meterStepField()->setText(QStringLiteral("100"));
         player()->m_traceX = 300;
         player()->drawMeterFigure();
-        QVERIFY(app->preferences()->isLoaded());
-        QVERIFY(!app->preferences()->window()->isVisible());
-        QCOMPARE(player()->m_traceX, 330);
+        QCOMPARE(player()->m_traceX, 400);
+        app->preferences()->Unload();
+        player()->drawMeterFigure();
+        QCOMPARE(player()->m_traceX, 430);
+        QVERIFY(!app->preferences()->isLoaded());
     }
 };
 

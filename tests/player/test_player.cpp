@@ -9,7 +9,7 @@
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
-#include "settings/General.h"
+#include "settings/SettingsPaths.h"
 #include "settings/PreferencesWindow.h"
 #include "strip/StripWindow.h"
 #include "tests/support/MessageBoxProbe.h"
@@ -122,11 +122,11 @@ private slots:
 
         QCOMPARE(calls, QStringList({"meter", "version", "association"}));
         PreferencesWindow *pref = app->preferences();
-        QCOMPARE(pref->Combo1()->currentIndex(), 0);
-        QCOMPARE(pref->Combo2()->currentIndex(), 0);
-        QVERIFY(pref->OnTop()->isChecked() && pref->Flash()->isChecked() &&
-                pref->VU()->isChecked());
-        QCOMPARE(pref->Int2()->text(), QStringLiteral("30"));
+        QCOMPARE(pref->meterColourList()->currentIndex(), 0);
+        QCOMPARE(pref->clockColourList()->currentIndex(), 0);
+        QVERIFY(pref->stayOnTopBox()->isChecked() && pref->titleGlowBox()->isChecked() &&
+                pref->levelMeterBox()->isChecked());
+        QCOMPARE(pref->meterStepField()->text(), QStringLiteral("30"));
         QCOMPARE(textColor(playerControl<SkinLabel>("clockMinutes")), QColor(0, 0, 255));
         QCOMPARE(textColor(playerControl<SkinLabel>("clockColon")), QColor(0, 0, 255));
         QCOMPARE(playerControl<LevelMeterBox>("levelMeter")->ForeColor(), QColor(0, 255, 0));
@@ -161,12 +161,12 @@ private slots:
         RegSetString(Machine, "UpdateInt", "25");
         started();
         PreferencesWindow *pref = app->preferences();
-        QCOMPARE(pref->Combo1()->currentIndex(), 7);
-        QCOMPARE(pref->Combo2()->currentIndex(), 8);
-        QVERIFY(!pref->OnTop()->isChecked());
-        QVERIFY(!pref->Flash()->isChecked());
-        QVERIFY(pref->VU()->isChecked());
-        QCOMPARE(pref->Int2()->text(), QStringLiteral("25"));
+        QCOMPARE(pref->meterColourList()->currentIndex(), 7);
+        QCOMPARE(pref->clockColourList()->currentIndex(), 8);
+        QVERIFY(!pref->stayOnTopBox()->isChecked());
+        QVERIFY(!pref->titleGlowBox()->isChecked());
+        QVERIFY(pref->levelMeterBox()->isChecked());
+        QCOMPARE(pref->meterStepField()->text(), QStringLiteral("25"));
         QCOMPARE(textColor(playerControl<SkinLabel>("clockSeconds")), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(playerControl<LevelMeterBox>("levelMeter")->ForeColor(), QColor(255, 255, 255));
         QVERIFY(!player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -199,9 +199,9 @@ private slots:
                 RegSetString(Machine, names[i], i == 0 && !badText.isEmpty() ? badText : values[i]);
         }
         started();
-        QCOMPARE(app->preferences()->Combo2()->currentIndex(), clockIndex);
-        QCOMPARE(app->preferences()->Int2()->text(), interval);
-        QCOMPARE(app->preferences()->OnTop()->isChecked(), clockIndex == 0);
+        QCOMPARE(app->preferences()->clockColourList()->currentIndex(), clockIndex);
+        QCOMPARE(app->preferences()->meterStepField()->text(), interval);
+        QCOMPARE(app->preferences()->stayOnTopBox()->isChecked(), clockIndex == 0);
         // Start-up goes on with the colours and the rest of its steps.
         QCOMPARE(session()->volumeRight(), 100);
     }
@@ -616,8 +616,8 @@ private slots:
         QFETCH(bool, flash);
         QFETCH(bool, vu);
         started("/music/a.mp3");
-        app->preferences()->Flash()->setChecked(flash);
-        app->preferences()->VU()->setChecked(vu);
+        app->preferences()->titleGlowBox()->setChecked(flash);
+        app->preferences()->levelMeterBox()->setChecked(vu);
         session()->setLevel(levelValue);
         engine->totalFrames = 9000;
         playerControl<SeekTrack>("seekBar")->setThumbLeft(500);
@@ -683,7 +683,7 @@ private slots:
     void stop() {
         QFETCH(bool, flash);
         started("/music/a.mp3");
-        app->preferences()->Flash()->setChecked(flash);
+        app->preferences()->titleGlowBox()->setChecked(flash);
         playerControl<QTimer>("levelMeterTimer")->start();
         setTextColorOf(playerControl<SkinLabel>("titleMarquee"), QColor(255, 192, 192));
         engine->state = PlayState::Playing;

@@ -5,10 +5,10 @@
 #include "platform/TabButton.h"
 #include "platform/WindowServices.h"
 #include "settings/ColorTable.h"
-#include "settings/General.h"
 #include "settings/LinkLabel.h"
 #include "settings/PreferencesTarget.h"
 #include "settings/PreferencesWindow.h"
+#include "settings/SettingsPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -34,12 +34,28 @@ class PlayerFake : public PreferencesTarget {
 public:
     void setClockColor(const QColor &color) override { log << "clock " + color.name(); }
     void setMeterColor(const QColor &color) override { log << "meter " + color.name(); }
-    void stopTitleGlow() override { log << QStringLiteral("Timer5 off"); }
-    void stopLevelMeter() override { log << QStringLiteral("Timer6 off"); }
+    void stopTitleGlow() override { log << QStringLiteral("title glow off"); }
+    void stopLevelMeter() override { log << QStringLiteral("level meter off"); }
     void setMeterStep(const QString &stepText) override { meterStep = stepText; }
     QStringList log;
     QString meterStep;
 };
+
+// Six stored settings that all fit their controls.
+Stored allSix() {
+    return {{"MeterColor", "3"}, {"ClockColor", "8"}, {"OnTop", "0"},
+            {"Flash", "1"},      {"VU", "0"},         {"UpdateInt", "45"}};
+}
+
+// allSix with one value changed, or left out when text is Missing.
+Stored allSixWith(const QString &name, const QString &text) {
+    Stored changed = allSix();
+    if (text == Missing)
+        changed.erase(name);
+    else
+        changed[name] = text;
+    return changed;
+}
 
 void store(const Stored &values) {
     for (const auto &[name, text] : values)
@@ -96,6 +112,9 @@ private slots:
     void closingStopsWhatIsSwitchedOff_data();
     void closingStopsWhatIsSwitchedOff();
     void reopeningRereadsTheStore();
+    void meterStepFollowsTheField();
+    void closingTellsTheStepTheNextWindowReads_data();
+    void closingTellsTheStepTheNextWindowReads();
     void window();
     void linkTargets_data();
     void linkTargets();
@@ -125,75 +144,71 @@ void TestPref::cleanup() {
 
 void TestPref::loading_data() {
     QTest::addColumn<Stored>("stored");
-    QTest::addColumn<int>("combo1");
-    QTest::addColumn<int>("combo2");
-    QTest::addColumn<int>("onTop");
-    QTest::addColumn<int>("flash");
-    QTest::addColumn<int>("vu");
-    QTest::addColumn<QString>("int2");
+    QTest::addColumn<int>("meterColour");
+    QTest::addColumn<int>("clockColour");
+    QTest::addColumn<int>("stayOnTop");
+    QTest::addColumn<int>("titleGlow");
+    QTest::addColumn<int>("levelMeter");
+    QTest::addColumn<QString>("meterStep");
 
-    const Stored all = {{"MeterColor", "3"}, {"ClockColor", "8"}, {"OnTop", "0"},
-                        {"Flash", "1"},      {"VU", "0"},         {"UpdateInt", "45"}};
-    auto with = [&all](const QString &name, const QString &text) {
-        Stored changed = all;
-        if (text == Missing)
-            changed.erase(name);
-        else
-            changed[name] = text;
-        return changed;
-    };
-
+    const Stored all = allSix();
     QTest::newRow("first run") << Stored{} << 0 << 0 << 1 << 1 << 1 << "30";
     QTest::newRow("all six") << all << 3 << 8 << 0 << 1 << 0 << "45";
     QTest::newRow("MeterColor missing loads nothing")
-        << with("MeterColor", Missing) << 0 << 0 << 1 << 1 << 1 << "30";
+        << allSixWith("MeterColor", Missing) << 0 << 0 << 1 << 1 << 1 << "30";
     QTest::newRow("only UpdateInt missing")
-        << with("UpdateInt", Missing) << 3 << 8 << 0 << 1 << 0 << "Error";
+        << allSixWith("UpdateInt", Missing) << 3 << 8 << 0 << 1 << 0 << "Error";
     QTest::newRow("ClockColor no number")
-        << with("ClockColor", "Gray") << 3 << 0 << 1 << 1 << 1 << "30";
-    QTest::newRow("ClockColor empty") << with("ClockColor", "") << 3 << 0 << 1 << 1 << 1 << "30";
-    QTest::newRow("ClockColor index 9") << with("ClockColor", "9") << 3 << 0 << 1 << 1 << 1 << "30";
+        << allSixWith("ClockColor", "Gray") << 3 << 0 << 1 << 1 << 1 << "30";
+    QTest::newRow("ClockColor empty")
+        << allSixWith("ClockColor", "") << 3 << 0 << 1 << 1 << 1 << "30";
+    QTest::newRow("ClockColor index 9")
+        << allSixWith("ClockColor", "9") << 3 << 0 << 1 << 1 << 1 << "30";
     QTest::newRow("MeterColor index -2")
-        << with("MeterColor", "-2") << 0 << 0 << 1 << 1 << 1 << "30";
+        << allSixWith("MeterColor", "-2") << 0 << 0 << 1 << 1 << 1 << "30";
     QTest::newRow("MeterColor -1 is no selection")
-        << with("MeterColor", "-1") << -1 << 8 << 0 << 1 << 0 << "45";
+        << allSixWith("MeterColor", "-1") << -1 << 8 << 0 << 1 << 0 << "45";
     QTest::newRow("OnTop beyond 16 bits")
-        << with("OnTop", "65537") << 3 << 8 << 1 << 1 << 1 << "30";
-    QTest::newRow("Flash grayed") << with("Flash", "2") << 3 << 8 << 0 << 2 << 0 << "45";
-    QTest::newRow("Flash 3") << with("Flash", "3") << 3 << 8 << 0 << 1 << 1 << "30";
-    QTest::newRow("VU with blanks") << with("VU", "   0  ") << 3 << 8 << 0 << 1 << 0 << "45";
+        << allSixWith("OnTop", "65537") << 3 << 8 << 1 << 1 << 1 << "30";
+    QTest::newRow("Flash grayed") << allSixWith("Flash", "2") << 3 << 8 << 0 << 2 << 0 << "45";
+    QTest::newRow("Flash 3") << allSixWith("Flash", "3") << 3 << 8 << 0 << 1 << 1 << "30";
+    QTest::newRow("VU with blanks") << allSixWith("VU", "   0  ") << 3 << 8 << 0 << 1 << 0 << "45";
     QTest::newRow("UpdateInt as typed")
-        << with("UpdateInt", "fast!") << 3 << 8 << 0 << 1 << 0 << "fast!";
+        << allSixWith("UpdateInt", "fast!") << 3 << 8 << 0 << 1 << 0 << "fast!";
 }
 
+// The load step also tells the player the step the field then holds.
 void TestPref::loading() {
     QFETCH(Stored, stored);
-    QFETCH(int, combo1);
-    QFETCH(int, combo2);
-    QFETCH(int, onTop);
-    QFETCH(int, flash);
-    QFETCH(int, vu);
-    QFETCH(QString, int2);
+    QFETCH(int, meterColour);
+    QFETCH(int, clockColour);
+    QFETCH(int, stayOnTop);
+    QFETCH(int, titleGlow);
+    QFETCH(int, levelMeter);
+    QFETCH(QString, meterStep);
     store(stored);
 
+    PlayerFake player;
     PreferencesWindow pref;
-    QCOMPARE(pref.Combo1()->currentIndex(), combo1);
-    QCOMPARE(pref.Combo2()->currentIndex(), combo2);
-    QCOMPARE(pref.OnTop()->checkState(), state(onTop));
-    QCOMPARE(pref.Flash()->checkState(), state(flash));
-    QCOMPARE(pref.VU()->checkState(), state(vu));
-    QCOMPARE(pref.Int2()->text(), int2);
+    pref.setTarget(&player);
+    QCOMPARE(pref.meterColourList()->currentIndex(), meterColour);
+    QCOMPARE(pref.clockColourList()->currentIndex(), clockColour);
+    QCOMPARE(pref.stayOnTopBox()->checkState(), state(stayOnTop));
+    QCOMPARE(pref.titleGlowBox()->checkState(), state(titleGlow));
+    QCOMPARE(pref.levelMeterBox()->checkState(), state(levelMeter));
+    QCOMPARE(pref.meterStepField()->text(), meterStep);
+    QCOMPARE(player.meterStep, meterStep);
     QVERIFY(!pref.window()->isVisible());
 }
 
 void TestPref::applyWritesInOrderUnderItsNames() {
     PreferencesWindow pref;
-    pref.Combo1()->setCurrentIndex(5);
-    pref.Combo2()->setCurrentIndex(-1);
-    pref.OnTop()->setCheckState(Qt::Unchecked);
-    pref.VU()->setCheckState(Qt::PartiallyChecked);
-    pref.Int2()->setText(QStringLiteral(" 1e3 "));
-    pref.Apply();
+    pref.meterColourList()->setCurrentIndex(5);
+    pref.clockColourList()->setCurrentIndex(-1);
+    pref.stayOnTopBox()->setCheckState(Qt::Unchecked);
+    pref.levelMeterBox()->setCheckState(Qt::PartiallyChecked);
+    pref.meterStepField()->setText(QStringLiteral(" 1e3 "));
+    pref.applySettings();
 
     const QList<QPair<QString, QString>> expected = {{"Ontop", "0"},      {"Flash", "1"},
                                                      {"VU", "2"},         {"ClockColor", "-1"},
@@ -202,16 +217,17 @@ void TestPref::applyWritesInOrderUnderItsNames() {
     QCOMPARE(RegGetString(Machine, QStringLiteral("OnTop")), RegResult(QStringLiteral("0")));
 
     // A second Apply rewrites the same values; the next window reads them back.
-    pref.Combo2()->setCurrentIndex(4);
-    pref.OnTop()->setCheckState(Qt::Checked);
-    pref.Apply();
+    pref.clockColourList()->setCurrentIndex(4);
+    pref.stayOnTopBox()->setCheckState(Qt::Checked);
+    pref.applySettings();
     pref.Unload();
     settle();
-    QCOMPARE(pref.Combo1()->currentIndex(), 5);
-    QCOMPARE(pref.Combo2()->currentIndex(), 4);
-    QCOMPARE(pref.OnTop()->checkState(), Qt::Checked);
-    QCOMPARE(pref.VU()->checkState(), Qt::PartiallyChecked);
-    QCOMPARE(pref.Int2()->text(), QStringLiteral("1e3 ")); // leading blanks are lost in the store
+    QCOMPARE(pref.meterColourList()->currentIndex(), 5);
+    QCOMPARE(pref.clockColourList()->currentIndex(), 4);
+    QCOMPARE(pref.stayOnTopBox()->checkState(), Qt::Checked);
+    QCOMPARE(pref.levelMeterBox()->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(pref.meterStepField()->text(),
+             QStringLiteral("1e3 ")); // leading blanks are lost in the store
     QCOMPARE(storedValuesInOrder().size(), 6);
 }
 
@@ -220,11 +236,11 @@ void TestPref::applyLeavesTheWindowAndTimers() {
     PreferencesWindow pref;
     pref.setTarget(&player);
     pref.Show();
-    pref.Combo1()->setCurrentIndex(7);
-    pref.Combo2()->setCurrentIndex(2);
-    pref.Flash()->setChecked(false);
-    pref.VU()->setChecked(false);
-    QTest::mouseClick(control<QPushButton>(pref, "Apply"), Qt::LeftButton);
+    pref.meterColourList()->setCurrentIndex(7);
+    pref.clockColourList()->setCurrentIndex(2);
+    pref.titleGlowBox()->setChecked(false);
+    pref.levelMeterBox()->setChecked(false);
+    QTest::mouseClick(control<QPushButton>(pref, "applyButton"), Qt::LeftButton);
     QCOMPARE(player.log, QStringList({"clock #ff0000", "meter #ffffff"}));
     QVERIFY(pref.isLoaded());
     QVERIFY(pref.window()->isVisible());
@@ -233,11 +249,11 @@ void TestPref::applyLeavesTheWindowAndTimers() {
 void TestPref::closing_data() {
     QTest::addColumn<QString>("way");
     QTest::addColumn<int>("runs");
-    QTest::newRow("Exit Menu") << "Command5" << 2;
+    QTest::newRow("Exit Menu") << "exitMenuButton" << 2;
     QTest::newRow("close box") << "" << 1;
-    QTest::newRow("Exit on Related Links") << "Command3" << 1;
-    QTest::newRow("Exit on Update Info") << "Command1" << 1;
-    QTest::newRow("Exit on Harbex") << "Command4" << 1;
+    QTest::newRow("Exit on Related Links") << "relatedLinksExitButton" << 1;
+    QTest::newRow("Exit on Update Info") << "updateInfoExitButton" << 1;
+    QTest::newRow("Exit on Harbex") << "harbexExitButton" << 1;
 }
 
 // Closing colours the player with the lists as they stand, applied or not, stops the glow
@@ -249,19 +265,19 @@ void TestPref::closing() {
     PreferencesWindow pref;
     pref.setTarget(&player);
     pref.Show();
-    pref.Combo1()->setCurrentIndex(6);
-    pref.Combo2()->setCurrentIndex(3);
-    pref.Flash()->setChecked(false);
+    pref.meterColourList()->setCurrentIndex(6);
+    pref.clockColourList()->setCurrentIndex(3);
+    pref.titleGlowBox()->setChecked(false);
 
     if (way.isEmpty()) {
         QVERIFY(pref.window()->close());
     } else {
         auto *button = control<QPushButton>(pref, way.toLatin1().constData());
-        pref.SSTab1()->setTab(pref.SSTab1()->indexOf(button));
+        pref.tabs()->setTab(pref.tabs()->indexOf(button));
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    QStringList once = {"clock #ff8000", "meter #ff00ff", "Timer5 off"};
+    QStringList once = {"clock #ff8000", "meter #ff00ff", "title glow off"};
     QStringList expected;
     for (int i = 0; i < runs; ++i)
         expected << once;
@@ -271,24 +287,24 @@ void TestPref::closing() {
 }
 
 void TestPref::closingStopsWhatIsSwitchedOff_data() {
-    QTest::addColumn<int>("flash");
-    QTest::addColumn<int>("vu");
+    QTest::addColumn<int>("titleGlow");
+    QTest::addColumn<int>("levelMeter");
     QTest::addColumn<QStringList>("stops");
     QTest::newRow("both on") << 1 << 1 << QStringList();
-    QTest::newRow("meter off") << 1 << 0 << QStringList{"Timer6 off"};
-    QTest::newRow("both off") << 0 << 0 << QStringList{"Timer5 off", "Timer6 off"};
-    QTest::newRow("grayed is not on") << 2 << 1 << QStringList{"Timer5 off"};
+    QTest::newRow("meter off") << 1 << 0 << QStringList{"level meter off"};
+    QTest::newRow("both off") << 0 << 0 << QStringList{"title glow off", "level meter off"};
+    QTest::newRow("grayed is not on") << 2 << 1 << QStringList{"title glow off"};
 }
 
 void TestPref::closingStopsWhatIsSwitchedOff() {
-    QFETCH(int, flash);
-    QFETCH(int, vu);
+    QFETCH(int, titleGlow);
+    QFETCH(int, levelMeter);
     QFETCH(QStringList, stops);
     PlayerFake player;
     PreferencesWindow pref;
     pref.setTarget(&player);
-    pref.Flash()->setCheckState(state(flash));
-    pref.VU()->setCheckState(state(vu));
+    pref.titleGlowBox()->setCheckState(state(titleGlow));
+    pref.levelMeterBox()->setCheckState(state(levelMeter));
     pref.Unload();
     QCOMPARE(player.log, QStringList({"clock #0000ff", "meter #00ff00"}) + stops);
 }
@@ -301,18 +317,72 @@ void TestPref::reopeningRereadsTheStore() {
     PreferencesWindow pref;
     pref.setTarget(&player);
     pref.Show();
-    pref.Combo1()->setCurrentIndex(8);
-    pref.Flash()->setChecked(true);
-    pref.SSTab1()->setTab(PreferencesWindow::UpdateInfoTab);
-    QTest::mouseClick(control<QPushButton>(pref, "Command1"), Qt::LeftButton);
+    pref.meterColourList()->setCurrentIndex(8);
+    pref.titleGlowBox()->setChecked(true);
+    pref.tabs()->setTab(PreferencesWindow::UpdateInfoTab);
+    QTest::mouseClick(control<QPushButton>(pref, "updateInfoExitButton"), Qt::LeftButton);
     settle();
     QCOMPARE(player.log, QStringList({"clock #0000ff", "meter #c0c0c0"}));
 
-    QCOMPARE(pref.Flash()->checkState(), Qt::Unchecked);
+    QCOMPARE(pref.titleGlowBox()->checkState(), Qt::Unchecked);
     QVERIFY(!pref.window()->isVisible());
-    QCOMPARE(pref.Combo1()->currentIndex(), 2);
+    QCOMPARE(pref.meterColourList()->currentIndex(), 2);
     pref.Show();
-    QCOMPARE(pref.SSTab1()->Tab(), int(PreferencesWindow::PreferencesTab));
+    QCOMPARE(pref.tabs()->Tab(), int(PreferencesWindow::PreferencesTab));
+}
+
+// Every change of the field's text reaches the player as it happens, typed or set.
+void TestPref::meterStepFollowsTheField() {
+    PlayerFake player;
+    PreferencesWindow pref;
+    pref.setTarget(&player);
+    pref.Show();
+    QLineEdit *field = pref.meterStepField();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("1"));
+    QCOMPARE(player.meterStep, QStringLiteral("1"));
+    QTest::keyClicks(field, QStringLiteral("2"));
+    QCOMPARE(player.meterStep, QStringLiteral("12"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(player.meterStep, QString());
+    field->setText(QStringLiteral(" x "));
+    QCOMPARE(player.meterStep, QStringLiteral(" x "));
+}
+
+void TestPref::closingTellsTheStepTheNextWindowReads_data() {
+    QTest::addColumn<Stored>("stored");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("stored step") << allSix() << false << "45";
+    QTest::newRow("applied step") << allSix() << true << "99";
+    QTest::newRow("step missing") << allSixWith("UpdateInt", Missing) << false << "Error";
+    // The load step stops before the step, which keeps the field's first text.
+    QTest::newRow("an earlier value unfit") << allSixWith("VU", "3") << false << "30";
+    QTest::newRow("first run") << Stored{} << false << "30";
+}
+
+// An edit that was not applied dies with the window: closing tells the player the step the
+// next reading of the field gets.
+void TestPref::closingTellsTheStepTheNextWindowReads() {
+    QFETCH(Stored, stored);
+    QFETCH(bool, applied);
+    QFETCH(QString, told);
+    store(stored);
+    PlayerFake player;
+    PreferencesWindow pref;
+    pref.setTarget(&player);
+    pref.Show();
+    pref.meterStepField()->setText(QStringLiteral("99"));
+    if (applied)
+        pref.applySettings();
+    QCOMPARE(player.meterStep, QStringLiteral("99"));
+
+    QVERIFY(pref.window()->close());
+    const QString afterClosing = player.meterStep;
+    QCOMPARE(afterClosing, told);
+    settle();
+    QCOMPARE(pref.meterStepField()->text(), afterClosing);
 }
 
 void TestPref::window() {
@@ -328,9 +398,9 @@ void TestPref::window() {
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
     QCOMPARE(window->font().family(), QStringLiteral("Verdana"));
     QCOMPARE(window->font().pointSizeF(), 8.25);
-    QCOMPARE(control<QLabel>(pref, "lblVersion")->text(), QStringLiteral("Version 1.40.45"));
+    QCOMPARE(control<QLabel>(pref, "versionLabel")->text(), QStringLiteral("Version 1.40.45"));
 
-    SSTab *tabs = pref.SSTab1();
+    SSTab *tabs = pref.tabs();
     QCOMPARE(tabs->geometry(), window->rect());
     const QStringList captions = {"Jorvane", "Preferences", "Related Links", "Update Info",
                                   "Harbex"};
@@ -343,36 +413,37 @@ void TestPref::window() {
     }
     QCOMPARE(tabs->Tab(), int(PreferencesWindow::PreferencesTab));
 
-    // Designed places are in the tab control's coordinates, whatever the page's offset.
-    auto *apply = control<QPushButton>(pref, "Apply");
+    // Places are given in the tab control's coordinates, whatever the page's offset.
+    auto *apply = control<QPushButton>(pref, "applyButton");
     QCOMPARE(QRect(apply->mapTo(tabs, QPoint(0, 0)), apply->size()), QRect(264, 320, 97, 25));
-    auto *onTop = pref.OnTop();
+    auto *onTop = pref.stayOnTopBox();
     QCOMPARE(QRect(onTop->mapTo(tabs, QPoint(0, 0)), onTop->size()), QRect(32, 72, 145, 17));
 
     QTest::mouseClick(tabs->tabButton(PreferencesWindow::HarbexTab), Qt::LeftButton);
     QCOMPARE(tabs->Tab(), int(PreferencesWindow::HarbexTab));
-    QCOMPARE(tabs->indexOf(control<QLabel>(pref, "Label16")), int(PreferencesWindow::HarbexTab));
+    QCOMPARE(tabs->indexOf(control<QLabel>(pref, "harbexTabHomeLink")),
+             int(PreferencesWindow::HarbexTab));
 }
 
 void TestPref::linkTargets_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("target");
     const QString home = QStringLiteral("http://www.harbex.example/");
-    QTest::newRow("lblBBWeb") << "lblBBWeb" << home;
-    QTest::newRow("Label2") << "Label2" << home;
-    QTest::newRow("Label3") << "Label3" << home + "advertising/";
-    QTest::newRow("Label4") << "Label4" << home + "contact/";
-    QTest::newRow("Label5") << "Label5"
-                            << "mailto:support@harbex.example";
-    QTest::newRow("Label6") << "Label6"
-                            << "mailto:updates@harbex.example";
-    QTest::newRow("Label7") << "Label7"
-                            << "mailto:updates@harbex.example";
-    QTest::newRow("Label21") << "Label21" << home;
-    QTest::newRow("Label18") << "Label18"
-                             << "";
-    QTest::newRow("Label16") << "Label16"
-                             << "";
+    QTest::newRow("makerSiteLink") << "makerSiteLink" << home;
+    QTest::newRow("jorvaneHomeLink") << "jorvaneHomeLink" << home;
+    QTest::newRow("advertisingLink") << "advertisingLink" << home + "advertising/";
+    QTest::newRow("contactLink") << "contactLink" << home + "contact/";
+    QTest::newRow("supportMailLink") << "supportMailLink"
+                                     << "mailto:support@harbex.example";
+    QTest::newRow("updateMailCentreLink") << "updateMailCentreLink"
+                                          << "mailto:updates@harbex.example";
+    QTest::newRow("updatesMailLink") << "updatesMailLink"
+                                     << "mailto:updates@harbex.example";
+    QTest::newRow("preferencesTabHomeLink") << "preferencesTabHomeLink" << home;
+    QTest::newRow("jorvaneTabHomeLink") << "jorvaneTabHomeLink"
+                                        << "";
+    QTest::newRow("harbexTabHomeLink") << "harbexTabHomeLink"
+                                       << "";
 }
 
 void TestPref::linkTargets() {
@@ -381,7 +452,7 @@ void TestPref::linkTargets() {
     PreferencesWindow pref;
     pref.Show();
     auto *link = control<LinkLabel>(pref, label.toLatin1().constData());
-    pref.SSTab1()->setTab(pref.SSTab1()->indexOf(link));
+    pref.tabs()->setTab(pref.tabs()->indexOf(link));
     QVERIFY(link->isVisible());
 
     QTest::mouseClick(link, Qt::RightButton);
@@ -391,44 +462,44 @@ void TestPref::linkTargets() {
 }
 
 // A link turns red under the mouse and stays so over other controls; the bare surface of
-// the tab control (a page or a tab caption) turns the links, Label20 and Label22 back to
-// the link colour.
+// the tab control (a page or a tab caption) turns the links, the step caption and the
+// support line back to the link colour.
 void TestPref::linkColours() {
     PreferencesWindow pref;
     pref.Show();
     const QColor link = colorFromBgr(0xC00000);
     const QColor red = colorFromBgr(0x0000FF);
-    auto *label21 = control<LinkLabel>(pref, "Label21");
-    auto *label20 = control<QLabel>(pref, "Label20");
-    auto *label22 = control<QLabel>(pref, "Label22");
-    const QColor normal = label20->palette().color(QPalette::WindowText);
+    auto *homeLink = control<LinkLabel>(pref, "preferencesTabHomeLink");
+    auto *stepCaption = control<QLabel>(pref, "meterStepCaption");
+    auto *supportLine = control<QLabel>(pref, "supportLine");
+    const QColor normal = stepCaption->palette().color(QPalette::WindowText);
     QVERIFY(normal != link);
-    QCOMPARE(label21->textColor(), link);
-    QCOMPARE(label22->palette().color(QPalette::WindowText), normal);
+    QCOMPARE(homeLink->textColor(), link);
+    QCOMPARE(supportLine->palette().color(QPalette::WindowText), normal);
 
-    QTest::mouseMove(label21, QPoint(5, 5));
-    QCOMPARE(label21->textColor(), red);
-    QTest::mouseMove(control<QLabel>(pref, "Label25"), QPoint(5, 5));
-    QTest::mouseMove(pref.Int2(), QPoint(5, 5));
-    QCOMPARE(label21->textColor(), red);
-    QCOMPARE(label20->palette().color(QPalette::WindowText), normal);
+    QTest::mouseMove(homeLink, QPoint(5, 5));
+    QCOMPARE(homeLink->textColor(), red);
+    QTest::mouseMove(control<QLabel>(pref, "restartNote"), QPoint(5, 5));
+    QTest::mouseMove(pref.meterStepField(), QPoint(5, 5));
+    QCOMPARE(homeLink->textColor(), red);
+    QCOMPARE(stepCaption->palette().color(QPalette::WindowText), normal);
 
-    // Below Label25, above Apply: bare page.
-    SSTab *tabs = pref.SSTab1();
+    // Below the restart note, above Apply: bare page.
+    SSTab *tabs = pref.tabs();
     QWidget *page = tabs->page(PreferencesWindow::PreferencesTab);
     const QPoint bare = page->mapFrom(tabs, QPoint(300, 280));
     QVERIFY(!page->childAt(bare));
     QTest::mouseMove(page, bare);
-    QCOMPARE(label21->textColor(), link);
-    QCOMPARE(label20->palette().color(QPalette::WindowText), link);
-    QCOMPARE(label22->palette().color(QPalette::WindowText), link);
+    QCOMPARE(homeLink->textColor(), link);
+    QCOMPARE(stepCaption->palette().color(QPalette::WindowText), link);
+    QCOMPARE(supportLine->palette().color(QPalette::WindowText), link);
 
     tabs->setTab(PreferencesWindow::RelatedLinksTab);
-    auto *label5 = control<LinkLabel>(pref, "Label5");
-    QTest::mouseMove(label5, QPoint(3, 3));
-    QCOMPARE(label5->textColor(), red);
+    auto *supportMail = control<LinkLabel>(pref, "supportMailLink");
+    QTest::mouseMove(supportMail, QPoint(3, 3));
+    QCOMPARE(supportMail->textColor(), red);
     QTest::mouseMove(tabs->tabButton(PreferencesWindow::JorvaneTab), QPoint(10, 10));
-    QCOMPARE(label5->textColor(), link);
+    QCOMPARE(supportMail->textColor(), link);
 }
 
 void TestPref::colorTables_data() {
@@ -454,14 +525,14 @@ void TestPref::colorTables() {
     PlayerFake player;
     PreferencesWindow pref;
     pref.setTarget(&player);
-    QCOMPARE(pref.Combo1()->itemText(index), colorListEntries().at(index));
+    QCOMPARE(pref.meterColourList()->itemText(index), colorListEntries().at(index));
 
-    pref.Combo2()->setCurrentIndex(index);
-    pref.Combo1()->setCurrentIndex(-1);
-    pref.ApplyColorSettings();
-    pref.Combo2()->setCurrentIndex(-1);
-    pref.Combo1()->setCurrentIndex(index);
-    pref.ApplyColorSettings();
+    pref.clockColourList()->setCurrentIndex(index);
+    pref.meterColourList()->setCurrentIndex(-1);
+    pref.applyColorSettings();
+    pref.clockColourList()->setCurrentIndex(-1);
+    pref.meterColourList()->setCurrentIndex(index);
+    pref.applyColorSettings();
     QCOMPARE(player.log, QStringList({"clock " + clock.name(), "meter " + meter.name()}));
 }
 
@@ -469,7 +540,7 @@ void TestPref::registerButton() {
     PreferencesWindow pref;
     pref.Show();
     QSignalSpy requests(&pref, &PreferencesWindow::registerMp3Requested);
-    QTest::mouseClick(control<QPushButton>(pref, "Command6"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(pref, "registerMp3Button"), Qt::LeftButton);
     QCOMPARE(requests.size(), 1);
     QVERIFY(pref.isLoaded());
     QVERIFY(storedValuesInOrder().isEmpty());

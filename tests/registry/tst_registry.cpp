@@ -3,7 +3,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/SqliteStatement.h"
-#include "settings/General.h"
+#include "settings/SettingsPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDeadlineTimer>

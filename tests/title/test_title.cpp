@@ -189,8 +189,8 @@ private slots:
 
         // Unchecked and closed: the line keeps the colour of the cycle it had.
         PreferencesWindow *pref = app->preferences();
-        pref->Flash()->setCheckState(Qt::Unchecked);
-        pref->ClosePreferences();
+        pref->titleGlowBox()->setCheckState(Qt::Unchecked);
+        pref->closePreferences();
         QVERIFY(!playerControl<QTimer>("glowTimer")->isActive());
         QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), QColor(255, 128, 128));
 
@@ -201,13 +201,13 @@ private slots:
     }
 
     void noGlowWithFlashingOff() {
-        app->preferences()->Flash()->setCheckState(Qt::Unchecked);
+        app->preferences()->titleGlowBox()->setCheckState(Qt::Unchecked);
         openAndPlay(QStringLiteral("/music/x.mp3"));
         QVERIFY(!playerControl<QTimer>("glowTimer")->isActive());
         QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), QColor(255, 0, 0));
 
         // A stored 2 shows the box grayed, which is not checked.
-        app->preferences()->Flash()->setCheckState(Qt::PartiallyChecked);
+        app->preferences()->titleGlowBox()->setCheckState(Qt::PartiallyChecked);
         player()->stop();
         QVERIFY(!playerControl<QTimer>("glowTimer")->isActive());
     }

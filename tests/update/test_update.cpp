@@ -4,8 +4,8 @@
 #include "settings/LinkLabel.h"
 #include "tests/support/TestEnvironment.h"
 #include "update/OnlineUpdates.h"
-#include "update/VersionCheck.h"
 #include "update/UpdateWindow.h"
+#include "update/VersionCheck.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -54,7 +54,7 @@ private:
 
 // The player's side of the check: its revision field and its window.
 struct Player {
-    QString txtVersionNumber = QStringLiteral("45");
+    QString revisionField = QStringLiteral("45");
     QWidget window;
 };
 } // namespace
@@ -65,13 +65,13 @@ private:
     QStringList m_messages;
     QStringList m_opened;
     std::unique_ptr<VersionServer> m_server;
-    std::unique_ptr<UpdateWindow> m_form;
+    std::unique_ptr<UpdateWindow> m_offer;
     std::unique_ptr<VersionCheck> m_check;
     std::unique_ptr<Player> m_player;
 
     void startCheck(quint16 port, int timeoutMs = 5000) {
         VersionCheck::setEndpointForTesting({QStringLiteral("127.0.0.1"), port, timeoutMs});
-        m_check->Start([this] { return m_player->txtVersionNumber; },
+        m_check->start([this] { return m_player->revisionField; },
                        [this] { return &m_player->window; });
     }
 
@@ -82,12 +82,12 @@ private:
 
     // Sends one piece and waits until the check has taken it in.
     void sendPiece(const QByteArray &piece) {
-        QSignalSpy taken(m_check.get(), &VersionCheck::currentVersionChanged);
+        QSignalSpy taken(m_check.get(), &VersionCheck::collectedReplyChanged);
         m_server->send(piece);
         QVERIFY(taken.wait(5000));
     }
 
-    bool offerShown() const { return m_form->isLoaded() && m_form->window()->isVisible(); }
+    bool offerShown() const { return m_offer->isLoaded() && m_offer->window()->isVisible(); }
 
 private slots:
     void init() {
@@ -96,14 +96,14 @@ private slots:
         setMessageBoxHook([this](const QString &text, const QString &) { m_messages << text; });
         setUrlOpenerForTesting([this](const QString &address) { m_opened << address; });
         m_server = std::make_unique<VersionServer>();
-        m_form = std::make_unique<UpdateWindow>();
-        m_check = std::make_unique<VersionCheck>(m_form.get());
+        m_offer = std::make_unique<UpdateWindow>();
+        m_check = std::make_unique<VersionCheck>(m_offer.get());
         m_player = std::make_unique<Player>();
     }
 
     void cleanup() {
         m_check.reset();
-        m_form.reset();
+        m_offer.reset();
         m_server.reset();
         m_player.reset();
         setMessageBoxHook({});
@@ -122,7 +122,7 @@ private slots:
         connectAndReadRequest();
         QTest::qWait(50);
         QCOMPARE(m_server->received, ExpectedRequest);
-        QVERIFY(m_check->txtCurrentVersion().isEmpty());
+        QVERIFY(m_check->collectedReply().isEmpty());
     }
 
     void onePiece_data() {
@@ -160,10 +160,10 @@ private slots:
         QFETCH(QString, running);
         QFETCH(QString, collected);
         QFETCH(bool, offered);
-        m_player->txtVersionNumber = running;
+        m_player->revisionField = running;
         connectAndReadRequest();
         sendPiece(reply);
-        QCOMPARE(m_check->txtCurrentVersion(), collected);
+        QCOMPARE(m_check->collectedReply(), collected);
         QCOMPARE(offerShown(), offered);
         QVERIFY(m_messages.isEmpty());
     }
@@ -173,11 +173,11 @@ private slots:
     void severalPieces() {
         connectAndReadRequest();
         sendPiece(Headers);
-        QCOMPARE(m_check->txtCurrentVersion(), QStringLiteral("\n\r\n"));
+        QCOMPARE(m_check->collectedReply(), QStringLiteral("\n\r\n"));
         sendPiece("0");
         QVERIFY(!offerShown());
         sendPiece("46");
-        QCOMPARE(m_check->txtCurrentVersion(), QStringLiteral("\n\r\n046"));
+        QCOMPARE(m_check->collectedReply(), QStringLiteral("\n\r\n046"));
         QVERIFY(offerShown());
     }
 
@@ -187,9 +187,9 @@ private slots:
         QVERIFY(!offerShown());
         // Only the last three characters of a piece count: "12" + "768" is 12768.
         sendPiece("Revision 768");
-        QCOMPARE(m_check->txtCurrentVersion(), QStringLiteral("12768"));
+        QCOMPARE(m_check->collectedReply(), QStringLiteral("12768"));
         QVERIFY(offerShown());
-        m_form->Unload();
+        m_offer->Unload();
         // 127687 is beyond 16 bits and counts as 0.
         sendPiece("7");
         QVERIFY(!offerShown());
@@ -235,7 +235,7 @@ private slots:
         QTRY_VERIFY(!m_check->isConnectionOpen());
         QVERIFY(!offerShown());
         QVERIFY(m_messages.isEmpty());
-        QVERIFY(m_check->txtCurrentVersion().isEmpty());
+        QVERIFY(m_check->collectedReply().isEmpty());
     }
 
     void serverThatNeverClosesIsGivenUp() {
@@ -248,33 +248,34 @@ private slots:
         QVERIFY(m_messages.isEmpty());
     }
 
-    void updateWindowAsDesigned() {
-        QCOMPARE(m_form->window()->windowTitle(), QStringLiteral("Update Jorvane"));
-        QCOMPARE(m_form->window()->size(), QSize(240, 163));
-        QVERIFY(m_form->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!m_form->window()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!m_form->window()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(m_form->Command1()->text(), QStringLiteral("Download it Now!"));
-        QCOMPARE(m_form->Command1()->geometry(), QRect(8, 72, 105, 25));
-        QCOMPARE(m_form->Command2()->text(), QStringLiteral("No .. Maybe later."));
-        QCOMPARE(m_form->Command2()->geometry(), QRect(128, 72, 105, 25));
-        QCOMPARE(m_form->Label1()->text(),
+    void updateWindowLayout() {
+        QCOMPARE(m_offer->window()->windowTitle(), QStringLiteral("Update Jorvane"));
+        QCOMPARE(m_offer->window()->size(), QSize(240, 163));
+        QVERIFY(m_offer->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!m_offer->window()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!m_offer->window()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(m_offer->downloadButton()->text(), QStringLiteral("Download it Now!"));
+        QCOMPARE(m_offer->downloadButton()->geometry(), QRect(8, 72, 105, 25));
+        QCOMPARE(m_offer->laterButton()->text(), QStringLiteral("No .. Maybe later."));
+        QCOMPARE(m_offer->laterButton()->geometry(), QRect(128, 72, 105, 25));
+        QCOMPARE(m_offer->offerLabel()->text(),
                  QStringLiteral("There is a new version of Jorvane 2000 available!  Would you "
                                 "like to acquire this update now?"));
-        QCOMPARE(m_form->Label2()->text(), QStringLiteral("Thanks for choosing Jorvane!"));
-        QCOMPARE(m_form->Label3()->text(), QStringLiteral("Click the Link for more information"));
-        QCOMPARE(m_form->Label4()->text(), QStringLiteral("www.harbex.example"));
-        QVERIFY(m_form->Label4()->font().bold());
+        QCOMPARE(m_offer->thanksLabel()->text(), QStringLiteral("Thanks for choosing Jorvane!"));
+        QCOMPARE(m_offer->linkHintLabel()->text(),
+                 QStringLiteral("Click the Link for more information"));
+        QCOMPARE(m_offer->webAddressLink()->text(), QStringLiteral("www.harbex.example"));
+        QVERIFY(m_offer->webAddressLink()->font().bold());
     }
 
     void linkTurnsRedUnderTheMouse() {
-        m_form->Show();
-        LinkLabel *link = m_form->Label4();
+        m_offer->Show();
+        LinkLabel *link = m_offer->webAddressLink();
         const QColor rest = link->palette().color(QPalette::WindowText);
         QCOMPARE(rest, QColor(0, 0, 0xC0));
         QTest::mouseMove(link, QPoint(5, 5));
         QTRY_COMPARE(link->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
-        QTest::mouseMove(m_form->window(), QPoint(4, 150));
+        QTest::mouseMove(m_offer->window(), QPoint(4, 150));
         QTRY_COMPARE(link->palette().color(QPalette::WindowText), rest);
         QTest::mouseClick(link, Qt::LeftButton);
         QVERIFY(m_opened.isEmpty());
@@ -282,12 +283,12 @@ private slots:
 
     void downloadOpensTheAddressAndSendsThePlayerToTheTray() {
         m_player->window.show();
-        m_form->setPlayerWindow([this] { return &m_player->window; });
-        m_form->Show();
-        QTest::mouseClick(m_form->Command1(), Qt::LeftButton);
+        m_offer->setPlayerWindow([this] { return &m_player->window; });
+        m_offer->Show();
+        QTest::mouseClick(m_offer->downloadButton(), Qt::LeftButton);
         QCOMPARE(m_opened,
                  QStringList{QStringLiteral("http://www.harbex.example/Downloads/jorvane1.exe")});
-        QVERIFY(!m_form->isLoaded());
+        QVERIFY(!m_offer->isLoaded());
         QVERIFY(!m_player->window.isVisible());
         QVERIFY(m_player->window.windowState().testFlag(Qt::WindowMinimized));
         QCOMPARE(m_messages, QStringList{QStringLiteral("Jorvane will now minimize to System "
@@ -297,27 +298,27 @@ private slots:
 
     void laterOnlyCloses() {
         m_player->window.show();
-        m_form->setPlayerWindow([this] { return &m_player->window; });
-        m_form->Show();
-        QTest::mouseClick(m_form->Command2(), Qt::LeftButton);
-        QVERIFY(!m_form->isLoaded());
+        m_offer->setPlayerWindow([this] { return &m_player->window; });
+        m_offer->Show();
+        QTest::mouseClick(m_offer->laterButton(), Qt::LeftButton);
+        QVERIFY(!m_offer->isLoaded());
         QVERIFY(m_player->window.isVisible());
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(m_messages, QStringList{QStringLiteral("You'll be reminded again later.")});
     }
 
     void onlineUpdatesOnlySaysSo() {
-        OnlineUpdates(nullptr);
+        showNoUpdatesMessage(nullptr);
         QCOMPARE(m_messages, QStringList{QStringLiteral("No updates available")});
-        QVERIFY(!m_form->isLoaded());
+        QVERIFY(!m_offer->isLoaded());
         QVERIFY(!m_server->hasClient());
     }
 
-    void shellOpenTakesWebAddressesOnly() {
-        ShellOpen(nullptr, QStringLiteral("https://www.harbex.example/"));
-        ShellOpen(nullptr, QStringLiteral("/usr/bin/true"));
-        ShellOpen(nullptr, QStringLiteral("file:///usr/bin/true"));
-        ShellOpen(nullptr, QStringLiteral("http://"));
+    void openWebAddressTakesWebAddressesOnly() {
+        openWebAddress(nullptr, QStringLiteral("https://www.harbex.example/"));
+        openWebAddress(nullptr, QStringLiteral("/usr/bin/true"));
+        openWebAddress(nullptr, QStringLiteral("file:///usr/bin/true"));
+        openWebAddress(nullptr, QStringLiteral("http://"));
         QCOMPARE(m_opened, QStringList{QStringLiteral("https://www.harbex.example/")});
     }
 };

@@ -1,4 +1,4 @@
-#include "settings/General.h"
+#include "settings/SettingsPaths.h"
 
 #include "platform/MessageBox.h"
 
@@ -11,6 +11,8 @@ namespace {
 
 // RegGetString reads into this many bytes: 254 of text and the terminating NUL.
 constexpr std::uint32_t kStringBufferSize = 255;
+// A REG_DWORD value holds its number in this many bytes, little-endian.
+constexpr qsizetype kDwordSize = 4;
 
 const std::array<std::pair<const char *, HKEY>, 7> kHives = {{
     {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
@@ -135,7 +137,7 @@ RegResult RegGetDword(const QString &path, const QString &name) {
     const OpenedKey opened(path, KEY_READ);
     if (opened.outcome() != OpenedKey::Outcome::Opened)
         return opened.failedRead();
-    std::array<std::uint8_t, 4> bytes{};
+    std::array<std::uint8_t, kDwordSize> bytes{};
     std::uint32_t size = bytes.size();
     if (queryValue(opened.key(), name, bytes.data(), &size) != ERROR_SUCCESS)
         return RegResult::error();
@@ -164,7 +166,7 @@ RegResult RegSetString(const QString &path, const QString &name, const QString &
 }
 
 RegResult RegSetDword(const QString &path, const QString &name, qint32 number) {
-    QByteArray bytes(4, '\0');
+    QByteArray bytes(kDwordSize, '\0');
     qToLittleEndian(number, bytes.data());
     setValue(path, name, REG_DWORD, bytes);
     return {};
