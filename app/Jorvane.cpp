@@ -1,20 +1,20 @@
 #include "app/Jorvane.h"
 
 #include "app/PlaybackSession.h"
-#include "player/PlayerWindow.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisService.h"
 #include "engine/AbstractMp3Play.h"
 #include "engine/Mp3Enc.h"
 #include "engine/Mp3Play.h"
+#include "player/PlayerWindow.h"
 #include "settings/Mp3Association.h"
 #include "settings/PreferencesWindow.h"
 #include "strip/StripWindow.h"
 #include "tools/DecoderWindow.h"
 #include "tools/EncoderWindow.h"
 #include "tools/PropertiesWindow.h"
-#include "update/VersionCheck.h"
 #include "update/UpdateWindow.h"
+#include "update/VersionCheck.h"
 
 #include <QApplication>
 #include <QDBusConnection>

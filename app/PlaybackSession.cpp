@@ -178,8 +178,8 @@ void PlaybackSession::playEnded() {
 void PlaybackSession::openAndPlay() {
     m_openDelay.stop();
     const QString path = m_currentFile;
-    const bool started =
-        std::exchange(m_startedByPlay, QString()) == path && m_engine->State() != PlayState::Stopped;
+    const bool started = std::exchange(m_startedByPlay, QString()) == path &&
+                         m_engine->State() != PlayState::Stopped;
     if (!started) {
         if (m_engine->OpenFile(path, QString()) != 0) {
             emit openFailed(path, m_engine->ErrorText());

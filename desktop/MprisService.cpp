@@ -1,10 +1,10 @@
 #include "desktop/MprisService.h"
 
 #include "app/PlaybackSession.h"
-#include "player/PlayerWindow.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisPlayer.h"
 #include "desktop/MprisRoot.h"
+#include "player/PlayerWindow.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

@@ -1,10 +1,10 @@
 // The clock and the seek bar follow the frame the session last heard.
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
-#include "player/PlayerWindow.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
+#include "player/PlayerWindow.h"
 
 namespace {
 // The clock fields show "0" to "9" with a leading zero; every other text stays as it is.

@@ -17,9 +17,8 @@ constexpr int MostFiguresCaughtUp = 1000;
 } // namespace
 
 void PlayerWindow::connectLevelMeter() {
-    connect(m_levelMeterTimer, &QTimer::timeout, this, [this] {
-        drawDueFigures(std::chrono::milliseconds(m_levelMeterTimer->interval()));
-    });
+    connect(m_levelMeterTimer, &QTimer::timeout, this,
+            [this] { drawDueFigures(std::chrono::milliseconds(m_levelMeterTimer->interval())); });
 }
 
 // Not finding the peak meter is no failure of start-up: the meter then draws nothing.

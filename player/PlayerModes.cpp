@@ -2,12 +2,12 @@
 // menus, the tools ring's animation, the window modes and the notification area.
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
-#include "player/LevelMeterBox.h"
-#include "player/PlayerWindow.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
+#include "player/LevelMeterBox.h"
+#include "player/PlayerWindow.h"
 #include "settings/PreferencesWindow.h"
 #include "strip/StripWindow.h"
 
@@ -27,11 +27,11 @@ void PlayerWindow::connectControls() {
         surfacePress(button);
     };
 
-    for (SkinLabel *l : {m_stripModeArea, m_promoArea, m_clockColon, m_clockMinutes,
-                         m_clockSeconds, m_titleMarquee, m_volumeBackdrop, m_sampleRate, m_bitRate})
+    for (SkinLabel *l : {m_stripModeArea, m_promoArea, m_clockColon, m_clockMinutes, m_clockSeconds,
+                         m_titleMarquee, m_volumeBackdrop, m_sampleRate, m_bitRate})
         onPress(l, surface);
-    for (SkinPicture *p : {m_background, static_cast<SkinPicture *>(m_levelMeter), m_stereo,
-                           m_mono, m_khzSign, m_kbpsSign, m_volumePanel})
+    for (SkinPicture *p : {m_background, static_cast<SkinPicture *>(m_levelMeter), m_stereo, m_mono,
+                           m_khzSign, m_kbpsSign, m_volumePanel})
         onPress(p, surface);
 
     connect(m_stripModeArea, &SkinLabel::doubleClicked, this, &PlayerWindow::stripMode);
@@ -40,9 +40,12 @@ void PlayerWindow::connectControls() {
 
     // Buttons whose action follows the restored picture on the release.
     const std::pair<SkinPicture *, SkinPicture *> plain[] = {
-        {m_play, m_playPressed},         {m_stop, m_stopPressed},
-        {m_load, m_loadPressed},         {m_minimize, m_minimizePressed},
-        {m_stripModeButton, m_stripModePressed}, {m_close, m_closePressed}};
+        {m_play, m_playPressed},
+        {m_stop, m_stopPressed},
+        {m_load, m_loadPressed},
+        {m_minimize, m_minimizePressed},
+        {m_stripModeButton, m_stripModePressed},
+        {m_close, m_closePressed}};
     for (const auto &[normal, pressed] : plain) {
         onPress(normal, [this, normal, pressed] { pressedLook(normal, pressed); });
         onRelease(normal, [this, normal, pressed] { restoreLook(normal, pressed); });
@@ -84,7 +87,8 @@ void PlayerWindow::connectControls() {
     onRelease(m_repeatOn, repeatOff);
 
     connect(m_propertiesButton, &SkinPicture::clicked, this, &PlayerWindow::showProperties);
-    connect(m_preferencesButton, &SkinPicture::clicked, this, [] { jorvane().preferences()->Show(); });
+    connect(m_preferencesButton, &SkinPicture::clicked, this,
+            [] { jorvane().preferences()->Show(); });
     connect(m_toolsButton, &SkinPicture::clicked, this, [this] { popup(m_toolsMenu); });
     connect(m_encoderButton, &SkinPicture::clicked, this, &PlayerWindow::showEncoder);
     connect(m_decoderButton, &SkinPicture::clicked, this, &PlayerWindow::showDecoder);

@@ -1,15 +1,15 @@
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
 #include "audio/MeterTrace.h"
-#include "player/LevelMeterBox.h"
-#include "player/PlayerWindow.h"
 #include "platform/SingleInstance.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
-#include "settings/SettingsPaths.h"
+#include "player/LevelMeterBox.h"
+#include "player/PlayerWindow.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingNames.h"
+#include "settings/SettingsPaths.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The title line's marquee and glow.
-#include "player/PlayerWindow.h"
 #include "platform/SkinLabel.h"
+#include "player/PlayerWindow.h"
 
 #include <QTextBoundaryFinder>
 #include <QTimer>

@@ -2,10 +2,10 @@
 // the lights, pictures, title and timers follow what the session reports.
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
-#include "player/PlayerWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
+#include "player/PlayerWindow.h"
 #include "settings/PreferencesWindow.h"
 
 #include <QDir>

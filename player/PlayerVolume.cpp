@@ -1,8 +1,8 @@
 // The volume buttons and the segment bar. The level lives in the playback session; the
 // bar shows the level the engine read back after each step.
 #include "app/PlaybackSession.h"
-#include "player/PlayerWindow.h"
 #include "platform/SkinPicture.h"
+#include "player/PlayerWindow.h"
 
 #include <QTimer>
 
@@ -46,7 +46,8 @@ void PlayerWindow::volumeDownStep() {
 
 // A level that is no multiple of the step from 0 to full leaves the bar as it is.
 void PlayerWindow::showVolumeBar(int level) {
-    if (level < 0 || level > PlaybackSession::FullVolume || level % PlaybackSession::VolumeStep != 0)
+    if (level < 0 || level > PlaybackSession::FullVolume ||
+        level % PlaybackSession::VolumeStep != 0)
         return;
     window();
     const int lit = level / PlaybackSession::VolumeStep;

@@ -3,12 +3,12 @@
 
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
-#include "player/LevelMeterBox.h"
 #include "platform/FileDrop.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
+#include "player/LevelMeterBox.h"
 #include "settings/PreferencesWindow.h"
 #include "strip/StripWindow.h"
 
@@ -50,7 +50,7 @@ PlayerWindow::PlayerWindow(PlaybackSession *session, QObject *parent)
 PlayerWindow::~PlayerWindow() = default;
 
 SkinPicture *PlayerWindow::picture(const QString &name, int left, int top, int width, int height,
-                                const QString &tip) {
+                                   const QString &tip) {
     auto *picture = new SkinPicture(name, window());
     picture->setObjectName(name);
     picture->setGeometry(twipsRect(left, top, width, height));
@@ -58,8 +58,8 @@ SkinPicture *PlayerWindow::picture(const QString &name, int left, int top, int w
     return picture;
 }
 
-SkinLabel *PlayerWindow::label(const QString &name, const QString &text, int left, int top, int width,
-                            int height, const QString &tip) {
+SkinLabel *PlayerWindow::label(const QString &name, const QString &text, int left, int top,
+                               int width, int height, const QString &tip) {
     auto *label = new SkinLabel(text, window());
     label->setObjectName(name);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -110,9 +110,11 @@ void PlayerWindow::createControls(FormWindow *window) {
     m_volumeBackdrop->setPalette(black);
 
     const QColor clockBlue(0, 0, 255);
-    m_clockMinutes = label(QStringLiteral("clockMinutes"), QStringLiteral("00"), 960, 330, 435, 435);
+    m_clockMinutes =
+        label(QStringLiteral("clockMinutes"), QStringLiteral("00"), 960, 330, 435, 435);
     m_clockColon = label(QStringLiteral("clockColon"), QStringLiteral(":"), 1380, 330, 0, 0);
-    m_clockSeconds = label(QStringLiteral("clockSeconds"), QStringLiteral("00"), 1485, 330, 495, 375);
+    m_clockSeconds =
+        label(QStringLiteral("clockSeconds"), QStringLiteral("00"), 1485, 330, 495, 375);
     // DejaVu Sans is wider than the face the clock was laid out for: narrowed to fit.
     QFont clockFont = skinFont(18, true);
     clockFont.setStretch(84);
@@ -153,8 +155,8 @@ void PlayerWindow::createControls(FormWindow *window) {
                                  {795, 270}, {780, 255}, {765, 240}};
     for (int i = 6; i >= 0; --i) {
         const bool first = i == 0;
-        m_toolsFrames[i] = picture(QStringLiteral("tools-%1").arg(i + 1), first ? 4210 : 4200,
-                                   360, frameSize[i][0], frameSize[i][1],
+        m_toolsFrames[i] = picture(QStringLiteral("tools-%1").arg(i + 1), first ? 4210 : 4200, 360,
+                                   frameSize[i][0], frameSize[i][1],
                                    first ? QStringLiteral("Display Tool Options")
                                          : QStringLiteral("Display Mp3 Tools"));
     }
@@ -194,17 +196,17 @@ void PlayerWindow::createControls(FormWindow *window) {
     m_volumeUpPressed = picture(QStringLiteral("volume-up-pressed"), 5370, 1680, 285, 330, upTip);
     m_volumeUp = picture(QStringLiteral("volume-up"), 5385, 1680, 285, 330, upTip);
     for (int i = 0; i < int(m_volumeSegments.size()); ++i) {
-        m_volumeSegments[i] = picture(QStringLiteral("volume-%1").arg(i + 1), 5085,
-                                      VolumeBarBottom - VolumeSegmentHeight * i, 255,
-                                      VolumeSegmentHeight);
+        m_volumeSegments[i] =
+            picture(QStringLiteral("volume-%1").arg(i + 1), 5085,
+                    VolumeBarBottom - VolumeSegmentHeight * i, 255, VolumeSegmentHeight);
         m_volumeSegments[i]->setShown(false);
     }
 
     const QString lightTip = QStringLiteral("Mp3 Status Indicator");
     m_lightPlaying = picture(QStringLiteral("light-playing"), 105, 600, 200, 90, lightTip);
     m_lightStopped = picture(QStringLiteral("light-stopped"), 120, 480, 195, 90, lightTip);
-    m_stereo = picture(QStringLiteral("stereo"), 960, 1200, 765, 330,
-                       QStringLiteral("Output IN STEREO!"));
+    m_stereo =
+        picture(QStringLiteral("stereo"), 960, 1200, 765, 330, QStringLiteral("Output IN STEREO!"));
     m_mono = picture(QStringLiteral("mono"), 960, 1200, 705, 300);
 
     m_levelMeter = new LevelMeterBox(window);

@@ -244,8 +244,7 @@ private:
     SkinLabel *m_sampleRate = nullptr, *m_bitRate = nullptr;
     SeekTrack *m_seekBar = nullptr;
     QTimer *m_marqueeTimer = nullptr, *m_toolsAnimationTimer = nullptr, *m_glowTimer = nullptr,
-           *m_levelMeterTimer = nullptr, *m_volumeDownRepeat = nullptr,
-           *m_volumeUpRepeat = nullptr;
+           *m_levelMeterTimer = nullptr, *m_volumeDownRepeat = nullptr, *m_volumeUpRepeat = nullptr;
     QMenu *m_optionsMenu = nullptr, *m_toolsMenu = nullptr;
 
     // Fields that outlive the controls.

@@ -80,8 +80,8 @@ void StripWindow::createControls(FormWindow *window) {
             m_links.takeFileChoice(path);
     });
 
-    m_background = picture(QStringLiteral("background"), QStringLiteral("strip-background"), -40,
-                           0, 4935, 285, QStringLiteral("Doube-Click for Normal Mode"));
+    m_background = picture(QStringLiteral("background"), QStringLiteral("strip-background"), -40, 0,
+                           4935, 285, QStringLiteral("Doube-Click for Normal Mode"));
     const QString lightTip = QStringLiteral("Mp3 Status Indicator");
     m_lightStopped = picture(QStringLiteral("light-stopped"), QStringLiteral("light-stopped"), 1080,
                              110, 195, 90, lightTip);
@@ -99,9 +99,9 @@ void StripWindow::createControls(FormWindow *window) {
 
     m_jumpBackButton = picture(QStringLiteral("jump-back"), QStringLiteral("strip-jump-back"), 2040,
                                30, 180, 165, QStringLiteral("Back Track"));
-    m_jumpForwardButton = picture(QStringLiteral("jump-forward"),
-                                  QStringLiteral("strip-jump-forward"), 2280, 30, 180, 165,
-                                  QStringLiteral("Forward Track"));
+    m_jumpForwardButton =
+        picture(QStringLiteral("jump-forward"), QStringLiteral("strip-jump-forward"), 2280, 30, 180,
+                165, QStringLiteral("Forward Track"));
     m_stopButton = picture(QStringLiteral("stop"), QStringLiteral("strip-stop"), 2520, 30, 180, 165,
                            QStringLiteral("Stop!"));
     m_playButton = picture(QStringLiteral("play"), QStringLiteral("strip-play"), 2760, 15, 195, 180,
@@ -112,9 +112,9 @@ void StripWindow::createControls(FormWindow *window) {
                            QStringLiteral("Load File"));
 
     const QString normalTip = QStringLiteral("Go to Window Shade Mode");
-    m_normalModePressed = picture(QStringLiteral("normal-mode-pressed"),
-                                  QStringLiteral("strip-normal-mode-pressed"), 4440, 30, 195, 180,
-                                  normalTip);
+    m_normalModePressed =
+        picture(QStringLiteral("normal-mode-pressed"), QStringLiteral("strip-normal-mode-pressed"),
+                4440, 30, 195, 180, normalTip);
     m_normalMode = picture(QStringLiteral("normal-mode"), QStringLiteral("strip-normal-mode"), 4440,
                            30, 195, 180, normalTip);
     const QString closeTip = QStringLiteral("Exit Jorvane");

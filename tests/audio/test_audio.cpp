@@ -1,13 +1,13 @@
 
 #include "app/Jorvane.h"
-#include "player/LevelMeterBox.h"
-#include "player/PlayerWindow.h"
-#include "platform/MixerLookup.h"
 #include "engine/PeakTap.h"
 #include "platform/Mixer.h"
+#include "platform/MixerLookup.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
+#include "player/LevelMeterBox.h"
+#include "player/PlayerWindow.h"
 #include "settings/PreferencesWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -129,9 +129,8 @@ private slots:
         QTest::newRow("down from 5 is an ordinary step")
             << -5 << 5 << short(5) << false << 1 << "SetVolume(0,0)"
             << "0" << 0 << 0;
-        QTest::newRow("up at 100")
-            << 5 << 100 << short(100) << false << 20 << "SetVolume(100,100)"
-            << "100" << 20 << 7;
+        QTest::newRow("up at 100") << 5 << 100 << short(100) << false << 20 << "SetVolume(100,100)"
+                                   << "100" << 20 << 7;
         QTest::newRow("down at 0") << -5 << 0 << short(0) << false << 0 << "SetVolume(0,0)"
                                    << "0" << 0 << 7;
         QTest::newRow("up above 95 lights the whole bar")
@@ -233,8 +232,10 @@ private slots:
         QFETCH(bool, up);
         QFETCH(Qt::MouseButton, button);
         auto *normal = player()->control<SkinPicture>(up ? "volume-up" : "volume-down");
-        auto *pressed = player()->control<SkinPicture>(up ? "volume-up-pressed" : "volume-down-pressed");
-        QTimer *timer = up ? playerControl<QTimer>("volumeUpRepeat") : playerControl<QTimer>("volumeDownRepeat");
+        auto *pressed =
+            player()->control<SkinPicture>(up ? "volume-up-pressed" : "volume-down-pressed");
+        QTimer *timer = up ? playerControl<QTimer>("volumeUpRepeat")
+                           : playerControl<QTimer>("volumeDownRepeat");
         QVERIFY(normal->isShown() && !pressed->isShown());
 
         pressOn(normal, button);
@@ -247,7 +248,8 @@ private slots:
         QVERIFY(normal->isShown());
         QVERIFY(!pressed->isShown());
         QVERIFY(!timer->isActive());
-        QVERIFY(!playerControl<QTimer>("volumeUpRepeat")->isActive() && !playerControl<QTimer>("volumeDownRepeat")->isActive());
+        QVERIFY(!playerControl<QTimer>("volumeUpRepeat")->isActive() &&
+                !playerControl<QTimer>("volumeDownRepeat")->isActive());
         QCOMPARE(log, QStringList());
     }
 
@@ -462,7 +464,9 @@ private slots:
         player()->m_traceX = 0;
 
         player()->window()->hide();
-        for (QTimer *timer : {playerControl<QTimer>("marqueeTimer"), playerControl<QTimer>("glowTimer"), playerControl<QTimer>("levelMeterTimer")}) {
+        for (QTimer *timer :
+             {playerControl<QTimer>("marqueeTimer"), playerControl<QTimer>("glowTimer"),
+              playerControl<QTimer>("levelMeterTimer")}) {
             QVERIFY(timer->isActive());
             QVERIFY(timer->remainingTime() > 60 * 1000);
         }

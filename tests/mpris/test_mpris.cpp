@@ -1,9 +1,9 @@
 #include "app/Jorvane.h"
-#include "player/PlayerWindow.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/MprisService.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SkinPicture.h"
+#include "player/PlayerWindow.h"
 #include "strip/StripWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -90,7 +90,8 @@ class TestMpris : public QObject, ProgramFixture {
         app->start();
         QVERIFY(!app->isEnding());
         app->strip()->window();
-        m_service = std::make_unique<MprisService>(app->session(), app->player(), app->engineWatch());
+        m_service =
+            std::make_unique<MprisService>(app->session(), app->player(), app->engineWatch());
         QVERIFY(m_service->registerOn(QDBusConnection::connectToBus(m_address, "player")));
         engine->frameMs = FrameMs;
         // A round trip delivers what an earlier case still had on its way.
@@ -257,13 +258,16 @@ private slots:
         const QString open = QStringLiteral("OpenFile(%1,)");
         QTest::newRow("Play when stopped")
             << PlayState::Stopped << "Play" << QStringList{open, "Play"} << "Playing";
-        QTest::newRow("Play when playing") << PlayState::Playing << "Play" << QStringList{} << "Playing";
+        QTest::newRow("Play when playing")
+            << PlayState::Playing << "Play" << QStringList{} << "Playing";
         QTest::newRow("Play when paused")
             << PlayState::Paused << "Play" << QStringList{"Pause"} << "Playing";
         QTest::newRow("Pause when playing")
             << PlayState::Playing << "Pause" << QStringList{"Pause"} << "Paused";
-        QTest::newRow("Pause when paused") << PlayState::Paused << "Pause" << QStringList{} << "Paused";
-        QTest::newRow("Pause when stopped") << PlayState::Stopped << "Pause" << QStringList{} << "Stopped";
+        QTest::newRow("Pause when paused")
+            << PlayState::Paused << "Pause" << QStringList{} << "Paused";
+        QTest::newRow("Pause when stopped")
+            << PlayState::Stopped << "Pause" << QStringList{} << "Stopped";
         QTest::newRow("PlayPause when playing")
             << PlayState::Playing << "PlayPause" << QStringList{"Pause"} << "Paused";
         QTest::newRow("PlayPause when paused")

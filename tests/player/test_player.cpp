@@ -1,6 +1,4 @@
 #include "app/Jorvane.h"
-#include "player/LevelMeterBox.h"
-#include "player/PlayerWindow.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/NotifyIcon.h"
@@ -9,8 +7,10 @@
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/WindowServices.h"
-#include "settings/SettingsPaths.h"
+#include "player/LevelMeterBox.h"
+#include "player/PlayerWindow.h"
 #include "settings/PreferencesWindow.h"
+#include "settings/SettingsPaths.h"
 #include "strip/StripWindow.h"
 #include "tests/support/MessageBoxProbe.h"
 #include "tests/support/ProgramFixture.h"
@@ -267,7 +267,8 @@ private slots:
         QVERIFY(!openDelay()->isActive());
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
         QVERIFY(log.isEmpty());
-        QVERIFY(playerControl("light-playing")->isShown() && playerControl("light-stopped")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown() &&
+                playerControl("light-stopped")->isShown());
         QVERIFY(!volumeSegment(1)->isShown());
         QVERIFY(!session()->volumeRight());
         QVERIFY(!player()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -535,12 +536,15 @@ private slots:
                                                        "b.mp3\u201D is empty.")}));
         QVERIFY(!log.contains(QStringLiteral("Play")));
         QCOMPARE(engine->state, PlayState::Stopped);
-        QVERIFY(!playerControl("light-playing")->isShown() && playerControl("light-stopped")->isShown());
-        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QVERIFY(!playerControl("light-playing")->isShown() &&
+                playerControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() &&
+                stripControl("light-stopped")->isShown());
         QCOMPARE(playerControl<SkinLabel>("sampleRate")->text(), QString());
         QCOMPARE(playerControl<SkinLabel>("bitRate")->text(), QString());
         QVERIFY(!playerControl("stereo")->isShown() && !playerControl("mono")->isShown());
-        QCOMPARE(playerControl<SkinLabel>("clockMinutes")->text() + ":" + playerControl<SkinLabel>("clockSeconds")->text(),
+        QCOMPARE(playerControl<SkinLabel>("clockMinutes")->text() + ":" +
+                     playerControl<SkinLabel>("clockSeconds")->text(),
                  QStringLiteral("00:00"));
         QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(), QStringLiteral("00"));
         QCOMPARE(playerControl<SeekTrack>("seekBar")->thumbLeft(), 0.0);
@@ -559,7 +563,8 @@ private slots:
     // display's gradient), so a lit MONO shows no trace of STEREO.
     void streamKindPlaceIsBlankBeneath() {
         started();
-        const QRect place = playerControl("stereo")->geometry().united(playerControl("mono")->geometry());
+        const QRect place =
+            playerControl("stereo")->geometry().united(playerControl("mono")->geometry());
         const QImage beneath = control("background")->grab(place).toImage();
         for (int y = 0; y < beneath.height(); ++y) {
             for (int x = 1; x < beneath.width(); ++x)
@@ -627,7 +632,8 @@ private slots:
         if (levelValue == 0)
             expected << "SetVolume(100,100)";
         QCOMPARE(log, expected);
-        QVERIFY(playerControl("light-playing")->isShown() && !playerControl("light-stopped")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown() &&
+                !playerControl("light-stopped")->isShown());
         QVERIFY(stripControl("light-playing")->isShown());
         QCOMPARE(playerControl<SeekTrack>("seekBar")->thumbLeft(), 0.0);
         QCOMPARE(playerControl<SeekTrack>("seekBar")->thumbTop(), 10.0);
@@ -649,7 +655,8 @@ private slots:
         player()->pause();
         QCOMPARE(log, QStringList({"Pause", "State", "State"}));
         QVERIFY(control("pause-pressed")->isShown() && !control("pause")->isShown());
-        QVERIFY(!playerControl("light-playing")->isShown() && playerControl("light-stopped")->isShown());
+        QVERIFY(!playerControl("light-playing")->isShown() &&
+                playerControl("light-stopped")->isShown());
 
         // Resuming shows Pause again and the play light.
         log.clear();
@@ -657,7 +664,8 @@ private slots:
         QCOMPARE(log, QStringList({"State", "Pause", "State"}));
         QCOMPARE(engine->state, PlayState::Playing);
         QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
-        QVERIFY(playerControl("light-playing")->isShown() && !playerControl("light-stopped")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown() &&
+                !playerControl("light-stopped")->isShown());
 
         log.clear();
         player()->resumeFromPause();
@@ -694,7 +702,8 @@ private slots:
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
         QCOMPARE(playerControl<QTimer>("glowTimer")->isActive(), flash);
         QCOMPARE(textColor(playerControl<SkinLabel>("titleMarquee")), QColor(255, 0, 0));
-        QVERIFY(playerControl("light-stopped")->isShown() && !playerControl("light-playing")->isShown());
+        QVERIFY(playerControl("light-stopped")->isShown() &&
+                !playerControl("light-playing")->isShown());
     }
 
     void jumpsFromTheLastFramePlayed() {
@@ -721,8 +730,10 @@ private slots:
         log.clear();
         engine->PlayEnded();
         QCOMPARE(log, repeat ? QStringList() : QStringList({"Stop"}));
-        QVERIFY(!playerControl("light-playing")->isShown() && playerControl("light-stopped")->isShown());
-        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QVERIFY(!playerControl("light-playing")->isShown() &&
+                playerControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() &&
+                stripControl("light-stopped")->isShown());
         QCOMPARE(openDelay()->isActive(), repeat);
         QCOMPARE(stripControl<QTimer>("refreshTimer")->isActive(), repeat);
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
@@ -927,8 +938,8 @@ private slots:
     // A right press on the skin opens the menu; on a transport button it acts as a left one.
     void rightPressOnTheSurfaceOpensTheMenu() {
         started();
-        for (const char *surface :
-             {"background", "stripModeArea", "promoArea", "clockMinutes", "volume-panel", "levelMeter", "volumeBackdrop"}) {
+        for (const char *surface : {"background", "stripModeArea", "promoArea", "clockMinutes",
+                                    "volume-panel", "levelMeter", "volumeBackdrop"}) {
             menus.clear();
             click(player()->control<QWidget>(surface), Qt::RightButton);
             QCOMPARE(menus, QList<QMenu *>({player()->optionsMenu()}));
@@ -946,31 +957,31 @@ private slots:
         };
         QCOMPARE(player()->optionsMenu()->title(), QStringLiteral("Options"));
         QCOMPARE(items(player()->optionsMenu()), QStringList({"Harbex Studios!|Ctrl+B",
-                                                          "-",
-                                                          "Mp3 Production Tools...|",
-                                                          "-",
-                                                          "Play File|Ctrl+L",
-                                                          "Playlist Editor|Ctrl+E",
-                                                          "File Info (Tags)|Ctrl+F",
-                                                          "-",
-                                                          "Windowshade Mode|",
-                                                          "Normal Mode|",
-                                                          "Minimize to Systray|",
-                                                          "-",
-                                                          "Preferences|Ctrl+P",
-                                                          "-",
-                                                          "Online Updates|Ctrl+U",
-                                                          "Jorvane's Web Site|Ctrl+W",
-                                                          "-",
-                                                          "MP3 to WAV Decoder|Shift+F1",
-                                                          "WAV to MP3 Hi-Fi Encoder|Shift+F3",
-                                                          "-",
-                                                          "About|Ctrl+D",
-                                                          "-",
-                                                          "Exit Mp3 Encoder Utility|",
-                                                          "Exit Mp3 Decoder Utility|",
-                                                          "-",
-                                                          "Exit Jorvane|Ctrl+X"}));
+                                                              "-",
+                                                              "Mp3 Production Tools...|",
+                                                              "-",
+                                                              "Play File|Ctrl+L",
+                                                              "Playlist Editor|Ctrl+E",
+                                                              "File Info (Tags)|Ctrl+F",
+                                                              "-",
+                                                              "Windowshade Mode|",
+                                                              "Normal Mode|",
+                                                              "Minimize to Systray|",
+                                                              "-",
+                                                              "Preferences|Ctrl+P",
+                                                              "-",
+                                                              "Online Updates|Ctrl+U",
+                                                              "Jorvane's Web Site|Ctrl+W",
+                                                              "-",
+                                                              "MP3 to WAV Decoder|Shift+F1",
+                                                              "WAV to MP3 Hi-Fi Encoder|Shift+F3",
+                                                              "-",
+                                                              "About|Ctrl+D",
+                                                              "-",
+                                                              "Exit Mp3 Encoder Utility|",
+                                                              "Exit Mp3 Decoder Utility|",
+                                                              "-",
+                                                              "Exit Jorvane|Ctrl+X"}));
         QCOMPARE(items(player()->toolsMenu()),
                  QStringList({"Mp3 to WAV Decoder|Ctrl+F3", "WAV to Mp3 Hi-Fi Encoder|Ctrl+F4", "-",
                               "Preferences|Ctrl+A"}));

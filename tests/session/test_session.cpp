@@ -76,26 +76,22 @@ private slots:
         const auto paused = PlayState::Paused;
         const QString open = QStringLiteral("OpenFile(%1,)").arg(Song);
         const QString openOther = QStringLiteral("OpenFile(%1,)").arg(Other);
-        QTest::newRow("play a file")
-            << stopped << true << "play" << QStringList{open, "Play"} << playing << true
-            << QStringList{"play requested"};
+        QTest::newRow("play a file") << stopped << true << "play" << QStringList{open, "Play"}
+                                     << playing << true << QStringList{"play requested"};
         QTest::newRow("play without a file, cancelled")
             << stopped << false << "play" << QStringList{} << stopped << false << QStringList{};
         QTest::newRow("play without a file, chosen")
             << stopped << false << "play, choosing" << QStringList{"Stop"} << stopped << true
             << QStringList{"file " + Other, "play requested"};
-        QTest::newRow("pause while playing")
-            << playing << true << "pause" << QStringList{"Pause"} << paused << false
-            << QStringList{};
+        QTest::newRow("pause while playing") << playing << true << "pause" << QStringList{"Pause"}
+                                             << paused << false << QStringList{};
         QTest::newRow("pause while paused resumes")
             << paused << true << "pause" << QStringList{"Pause"} << playing << false
             << QStringList{};
-        QTest::newRow("stop while playing")
-            << playing << true << "stop" << QStringList{"Stop"} << stopped << false
-            << QStringList{};
-        QTest::newRow("end without repeat stops")
-            << playing << true << "end" << QStringList{"Stop"} << stopped << false
-            << QStringList{"ended"};
+        QTest::newRow("stop while playing") << playing << true << "stop" << QStringList{"Stop"}
+                                            << stopped << false << QStringList{};
+        QTest::newRow("end without repeat stops") << playing << true << "end" << QStringList{"Stop"}
+                                                  << stopped << false << QStringList{"ended"};
         QTest::newRow("end with repeat plays again")
             << playing << true << "end, repeating" << QStringList{} << playing << true
             << QStringList{"ended, again"};
@@ -109,9 +105,8 @@ private slots:
             << stopped << true << "hand over" << QStringList{"Stop"} << stopped << true
             << QStringList{"file " + Other};
         QTest::newRow("handed-over file opens and plays")
-            << playing << true << "hand over, then open"
-            << QStringList{"Stop", openOther, "Play"} << playing << false
-            << QStringList{"file " + Other, "opened"};
+            << playing << true << "hand over, then open" << QStringList{"Stop", openOther, "Play"}
+            << playing << false << QStringList{"file " + Other, "opened"};
         QTest::newRow("open step for a file Play started does not open it again")
             << stopped << true << "play, then open" << QStringList{open, "Play", "State"} << playing
             << false << QStringList{"play requested", "opened"};
@@ -133,25 +128,37 @@ private slots:
         session->setLevel(PlaybackSession::FullVolume);
 
         const std::map<QString, std::function<void()>> operations = {
-            {"play", [this] { session->play(); }},
+            {"play",
+             [this] {
+                 session->play();
+             }},
             {"play, choosing",
              [this] {
                  answer = Other;
                  QVERIFY(session->play());
              }},
-            {"pause", [this] { session->pause(); }},
+            {"pause",
+             [this] {
+                 session->pause();
+             }},
             {"stop",
              [this] {
                  session->scheduleOpen();
                  session->stop();
              }},
-            {"end", [this] { emit engine->PlayEnded(); }},
+            {"end",
+             [this] {
+                 emit engine->PlayEnded();
+             }},
             {"end, repeating",
              [this] {
                  session->setRepeat(true);
                  emit engine->PlayEnded();
              }},
-            {"hand over", [this] { session->takeFileAndPlay(Other); }},
+            {"hand over",
+             [this] {
+                 session->takeFileAndPlay(Other);
+             }},
             {"hand over, then open",
              [this] {
                  session->takeFileAndPlay(Other);

@@ -1,11 +1,11 @@
 #include "app/Jorvane.h"
-#include "player/PlayerWindow.h"
 #include "platform/CommonDialog.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
+#include "player/PlayerWindow.h"
 #include "strip/StripWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -116,23 +116,26 @@ private slots:
             bool shown;
         };
         const Control controls[] = {
-            {"background", twipsRect(-40, 0, 4935, 285), "Doube-Click for Normal Mode", "strip-background",
-             true},
-            {"light-stopped", twipsRect(1080, 110, 195, 90), "Mp3 Status Indicator", "light-stopped",
-             true},
-            {"light-playing", twipsRect(1080, 110, 195, 90), "Mp3 Status Indicator", "light-playing",
-             false},
+            {"background", twipsRect(-40, 0, 4935, 285), "Doube-Click for Normal Mode",
+             "strip-background", true},
+            {"light-stopped", twipsRect(1080, 110, 195, 90), "Mp3 Status Indicator",
+             "light-stopped", true},
+            {"light-playing", twipsRect(1080, 110, 195, 90), "Mp3 Status Indicator",
+             "light-playing", false},
             {"jump-back", twipsRect(2040, 30, 180, 165), "Back Track", "strip-jump-back", true},
-            {"jump-forward", twipsRect(2280, 30, 180, 165), "Forward Track", "strip-jump-forward", true},
+            {"jump-forward", twipsRect(2280, 30, 180, 165), "Forward Track", "strip-jump-forward",
+             true},
             {"stop", twipsRect(2520, 30, 180, 165), "Stop!", "strip-stop", true},
             {"play", twipsRect(2760, 15, 195, 180), "Play", "strip-play", true},
             {"pause", twipsRect(3000, 45, 180, 165), "Pause", "strip-pause", true},
             {"load", twipsRect(3240, 0, 255, 195), "Load File", "strip-load", true},
-            {"normal-mode", twipsRect(4440, 30, 195, 180), "Go to Window Shade Mode", "strip-normal-mode", true},
-            {"normal-mode-pressed", twipsRect(4440, 30, 195, 180), "Go to Window Shade Mode", "strip-normal-mode-pressed",
-             false},
+            {"normal-mode", twipsRect(4440, 30, 195, 180), "Go to Window Shade Mode",
+             "strip-normal-mode", true},
+            {"normal-mode-pressed", twipsRect(4440, 30, 195, 180), "Go to Window Shade Mode",
+             "strip-normal-mode-pressed", false},
             {"close", twipsRect(4650, 30, 195, 180), "Exit Jorvane", "strip-close", true},
-            {"close-pressed", twipsRect(4650, 30, 195, 180), "Exit Jorvane", "strip-close-pressed", false},
+            {"close-pressed", twipsRect(4650, 30, 195, 180), "Exit Jorvane", "strip-close-pressed",
+             false},
         };
         for (const Control &c : controls) {
             SkinPicture *picture = strip(c.name);
@@ -191,7 +194,8 @@ private slots:
         QCOMPARE(stripWindow()->window()->pos(), QPoint(400 + 500 / 15, 300 - 285 / 15));
         QVERIFY(!stripWindow()->window()->isVisible());
         QCOMPARE(log, QStringList({"State"}));
-        QVERIFY(stripControl("light-playing")->isShown() && !stripControl("light-stopped")->isShown());
+        QVERIFY(stripControl("light-playing")->isShown() &&
+                !stripControl("light-stopped")->isShown());
 
         player()->window()->move(100, 100);
         inStripMode();
@@ -220,8 +224,10 @@ private slots:
 
         click(strip("stop"));
         QCOMPARE(log, QStringList({"Stop", "State"}));
-        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
-        QVERIFY(playerControl("light-playing")->isShown() && !playerControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() &&
+                stripControl("light-stopped")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown() &&
+                !playerControl("light-stopped")->isShown());
         QVERIFY(openDelay()->isActive());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
@@ -245,7 +251,8 @@ private slots:
         click(strip("pause"));
         QCOMPARE(log, QStringList({"Pause", "State"}));
         QCOMPARE(engine->state, PlayState::Paused);
-        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() &&
+                stripControl("light-stopped")->isShown());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
         QVERIFY(onPlayer("pause")->isShown() && !onPlayer("pause-pressed")->isShown());
         QVERIFY(playerControl("light-playing")->isShown());
@@ -253,14 +260,16 @@ private slots:
         log.clear();
         click(strip("pause"));
         QCOMPARE(log, QStringList({"Pause", "State"}));
-        QVERIFY(stripControl("light-playing")->isShown() && !stripControl("light-stopped")->isShown());
+        QVERIFY(stripControl("light-playing")->isShown() &&
+                !stripControl("light-stopped")->isShown());
     }
 
     void playAndLoadGoThroughThePlayer() {
         started(QStringLiteral("/music/a.mp3"));
         inStripMode();
         auto stopTimers = [this] {
-            for (QTimer *t : {openDelay(), playerControl<QTimer>("marqueeTimer"), stripControl<QTimer>("refreshTimer")})
+            for (QTimer *t : {openDelay(), playerControl<QTimer>("marqueeTimer"),
+                              stripControl<QTimer>("refreshTimer")})
                 t->stop();
             log.clear();
         };
@@ -336,7 +345,8 @@ private slots:
         }
         QVERIFY(stripWindow()->window()->isVisible());
         QVERIFY(!playerWindow->isVisible());
-        QCOMPARE(playerWindow->windowState().testFlag(Qt::WindowMinimized), wayIn == "minimizeToTray");
+        QCOMPARE(playerWindow->windowState().testFlag(Qt::WindowMinimized),
+                 wayIn == "minimizeToTray");
         log.clear();
 
         if (wayBack == "normal-mode") {
@@ -347,7 +357,8 @@ private slots:
             QVERIFY(strip("normal-mode")->isShown() && !strip("normal-mode-pressed")->isShown());
         } else {
             QCOMPARE(stripWindow()->window()->childAt(FacePoint), strip<QWidget>("background"));
-            QTest::mouseDClick(stripWindow()->window()->windowHandle(), Qt::LeftButton, {}, FacePoint);
+            QTest::mouseDClick(stripWindow()->window()->windowHandle(), Qt::LeftButton, {},
+                               FacePoint);
         }
         QVERIFY(!stripWindow()->window()->isVisible());
         QVERIFY(playerWindow->isVisible());
@@ -382,7 +393,8 @@ private slots:
             return menus;
         };
         const QList<QMenu *> menu = {player()->optionsMenu()};
-        for (const char *name : {"background", "clockColon", "clockMinutes", "clockSeconds", "light-stopped"}) {
+        for (const char *name :
+             {"background", "clockColon", "clockMinutes", "clockSeconds", "light-stopped"}) {
             const QPoint at =
                 QByteArray(name) == "background" ? FacePoint : centreOf(strip<QWidget>(name));
             QCOMPARE(w->childAt(at), strip<QWidget>(name));
@@ -409,7 +421,8 @@ private slots:
         QCOMPARE(log, QStringList({"State"}));
         QCOMPARE(track->widthTwips(), 400.0);
         QCOMPARE(track->lineEnd(), 400.0);
-        QVERIFY(stripControl("light-playing")->isShown() && !stripControl("light-stopped")->isShown());
+        QVERIFY(stripControl("light-playing")->isShown() &&
+                !stripControl("light-stopped")->isShown());
 
         tick(openDelay());
         QCOMPARE(track->widthTwips(), 405.0);
@@ -418,11 +431,13 @@ private slots:
 
         engine->state = PlayState::Stopped;
         stripWindow()->refresh();
-        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() &&
+                stripControl("light-stopped")->isShown());
         // A state outside the three known ones leaves the lights as they are.
         engine->state = static_cast<PlayState>(7);
         stripWindow()->refresh();
-        QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() &&
+                stripControl("light-stopped")->isShown());
     }
 
     // The track is not limited to the strip: a long file's lies over the window buttons.
@@ -541,7 +556,8 @@ private slots:
         engine->frameMs = 10.0f;
         for (int frame : {500, 2600, 6000, 6100, 13000}) {
             session()->framePlayed(frame);
-            QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(), playerControl<SkinLabel>("clockSeconds")->text());
+            QCOMPARE(stripControl<SkinLabel>("clockSeconds")->text(),
+                     playerControl<SkinLabel>("clockSeconds")->text());
         }
         QCOMPARE(playerControl<SkinLabel>("clockMinutes")->text(), QStringLiteral("02"));
         QCOMPARE(stripControl<SkinLabel>("clockMinutes")->text(), QStringLiteral("01"));
@@ -588,7 +604,8 @@ private slots:
             if (operation == "endRepeat")
                 click(onPlayer("repeat-off"));
             emit engine->PlayEnded();
-            QVERIFY(!stripControl("light-playing")->isShown() && stripControl("light-stopped")->isShown());
+            QVERIFY(!stripControl("light-playing")->isShown() &&
+                    stripControl("light-stopped")->isShown());
         } else if (operation == "choose") {
             player()->chooseFile();
         } else if (operation == "shadeStop") {

@@ -2,18 +2,18 @@
 
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
-#include "player/PlayerWindow.h"
-#include "platform/SkinPicture.h"
-#include "strip/StripWindow.h"
 #include "platform/Mixer.h"
 #include "platform/NotifyIcon.h"
 #include "platform/RegistryStore.h"
+#include "platform/SkinPicture.h"
+#include "player/PlayerWindow.h"
+#include "strip/StripWindow.h"
 #include "tests/support/FakeMp3Play.h"
 
 #include <QFile>
-#include <QTimer>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -48,7 +48,9 @@ protected:
 
     PlaybackSession *session() const { return app->session(); }
     // The session's one-second open-and-play step.
-    QTimer *openDelay() const { return app->session()->findChild<QTimer *>(QStringLiteral("openDelay")); }
+    QTimer *openDelay() const {
+        return app->session()->findChild<QTimer *>(QStringLiteral("openDelay"));
+    }
     // A control of the player or the strip by its objectName; asking creates the window.
     template <typename T = SkinPicture> T *playerControl(const char *name) const {
         return app->player()->control<T>(QLatin1String(name));

@@ -1,8 +1,8 @@
 #include "app/Jorvane.h"
-#include "player/PlayerWindow.h"
 #include "platform/CommonDialog.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
+#include "player/PlayerWindow.h"
 #include "settings/PreferencesWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -112,7 +112,8 @@ private slots:
         // The line shows the new title from the marquee's next step on.
         QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), QString());
         player()->scrollTitle();
-        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text().size(), std::min<qsizetype>(expected.size(), 141));
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text().size(),
+                 std::min<qsizetype>(expected.size(), 141));
         QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
     }
 
@@ -230,7 +231,8 @@ private slots:
         QCOMPARE(playerControl("mono")->isShown(), !stereo);
         QCOMPARE(playerControl<SkinLabel>("sampleRate")->text(), QStringLiteral("22"));
         QCOMPARE(playerControl<SkinLabel>("bitRate")->text(), QStringLiteral("320"));
-        QCOMPARE(playerControl<SkinLabel>("bitRate")->size(), playerControl<SkinLabel>("bitRate")->sizeHint());
+        QCOMPARE(playerControl<SkinLabel>("bitRate")->size(),
+                 playerControl<SkinLabel>("bitRate")->sizeHint());
     }
 
     // Play before any file starts the marquee on an empty text.
