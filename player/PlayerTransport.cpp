@@ -3,6 +3,7 @@
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
 #include "platform/MessageBox.h"
+#include "platform/PlayLights.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "player/PlayerWindow.h"
@@ -39,23 +40,9 @@ std::optional<QString> PlayerWindow::askForFile() {
     return m_fileDialog.fileName();
 }
 
-// The lights show playing, or stopped for a paused or stopped engine; any other state
-// leaves them as they are.
 void PlayerWindow::showPlayState() {
     window();
-    switch (m_session->state()) {
-    case PlayState::Paused:
-    case PlayState::Stopped:
-        m_lightPlaying->setShown(false);
-        m_lightStopped->setShown(true);
-        break;
-    case PlayState::Playing:
-        m_lightPlaying->setShown(true);
-        m_lightStopped->setShown(false);
-        break;
-    default:
-        break;
-    }
+    showPlayLights(m_lightPlaying, m_lightStopped, m_session->state());
 }
 
 void PlayerWindow::chooseFile() {

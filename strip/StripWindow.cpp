@@ -3,6 +3,7 @@
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
 #include "platform/FileDrop.h"
+#include "platform/PlayLights.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
@@ -208,23 +209,9 @@ void StripWindow::onLoad() {
     showPlayState();
 }
 
-// The lights show playing, or stopped for a paused or stopped engine; any other state
-// leaves them as they are.
 void StripWindow::showPlayState() {
     window();
-    switch (m_session->state()) {
-    case PlayState::Paused:
-    case PlayState::Stopped:
-        m_lightPlaying->setShown(false);
-        m_lightStopped->setShown(true);
-        break;
-    case PlayState::Playing:
-        m_lightPlaying->setShown(true);
-        m_lightStopped->setShown(false);
-        break;
-    default:
-        break;
-    }
+    showPlayLights(m_lightPlaying, m_lightStopped, m_session->state());
 }
 
 void StripWindow::showStopped() {
