@@ -1,5 +1,6 @@
 #include "app/PlaybackSession.h"
 #include "tests/support/FakeMp3Play.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -311,5 +312,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSession)
+JORVANE_TEST_MAIN(TestSession)
 #include "test_session.moc"
