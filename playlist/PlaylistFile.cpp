@@ -1,0 +1,181 @@
+#include "playlist/PlaylistFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace {
+// A list larger than this is no playlist a person made; reading it would only cost memory.
+constexpr qint64 LargestList = 64 * 1024 * 1024;
+
+QString decoded(QByteArray bytes, bool utf8Only) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+        utf8Only = true;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8Only || !utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+bool isDriveLetterPath(const QString &text) {
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    return drive.match(text).hasMatch();
+}
+
+PlaylistEntry marked(PlaylistEntry entry, PlaylistEntry::Mark mark) {
+    entry.mark = mark;
+    return entry;
+}
+
+QList<PlaylistEntry> readM3u(const QString &text, const QString &listPath) {
+    QList<PlaylistEntry> entries;
+    int length = -1;
+    QString title;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1String("#EXTINF:"))) {
+            const QStringView info = line.mid(8);
+            const qsizetype comma = info.indexOf(QLatin1Char(','));
+            bool isNumber = false;
+            const int seconds = info.left(comma).trimmed().toInt(&isNumber);
+            length = isNumber && seconds >= 0 ? seconds : -1;
+            title = comma < 0 ? QString() : info.mid(comma + 1).trimmed().toString();
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        PlaylistEntry entry = PlaylistFile::entryFor(line.toString(), listPath);
+        entry.lengthSeconds = length;
+        entry.title = title;
+        entries.append(entry);
+        length = -1;
+        title.clear();
+    }
+    return entries;
+}
+
+QList<PlaylistEntry> readPls(const QString &text, const QString &listPath) {
+    QMap<int, PlaylistEntry> byNumber;
+    static const QRegularExpression field(QStringLiteral("^(File|Title|Length)(\\d+)=(.*)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QMap<int, QString> titles;
+    QMap<int, int> lengths;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = field.match(line.trimmed().toString());
+        if (!match.hasMatch())
+            continue;
+        const int number = match.captured(2).toInt();
+        const QString value = match.captured(3).trimmed();
+        const QString name = match.captured(1).toLower();
+        if (name == QLatin1String("file"))
+            byNumber.insert(number, PlaylistFile::entryFor(value, listPath));
+        else if (name == QLatin1String("title"))
+            titles.insert(number, value);
+        else
+            lengths.insert(number, value.toInt());
+    }
+    QList<PlaylistEntry> entries;
+    for (auto it = byNumber.begin(); it != byNumber.end(); ++it) {
+        PlaylistEntry entry = it.value();
+        entry.title = titles.value(it.key());
+        const int length = lengths.value(it.key(), -1);
+        entry.lengthSeconds = length >= 0 ? length : -1;
+        entries.append(entry);
+    }
+    return entries;
+}
+} // namespace
+
+namespace PlaylistFile {
+
+PlaylistEntry entryFor(const QString &text, const QString &listPath) {
+    PlaylistEntry entry;
+    entry.path = text;
+    QString path = text;
+    if (text.contains(QLatin1String("://"))) {
+        QUrl url(text);
+        if (!url.isLocalFile())
+            return marked(entry, PlaylistEntry::Mark::Refused);
+        // file://localhost/… names a file of this machine.
+        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            url.setHost(QString());
+        path = url.toLocalFile();
+        if (path.isEmpty())
+            return marked(entry, PlaylistEntry::Mark::Refused);
+    } else if (isDriveLetterPath(text)) {
+        return marked(entry, PlaylistEntry::Mark::Missing);
+    }
+    const QDir folder = QFileInfo(listPath).absoluteDir();
+    QFileInfo file(folder.absoluteFilePath(path));
+    if (!file.exists() && path.contains(QLatin1Char('\\')))
+        file = QFileInfo(
+            folder.absoluteFilePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    entry.path = QDir::cleanPath(file.absoluteFilePath());
+    if (!file.exists())
+        return marked(entry, PlaylistEntry::Mark::Missing);
+    if (!file.isFile() || file.canonicalFilePath() == QFileInfo(listPath).canonicalFilePath())
+        return marked(entry, PlaylistEntry::Mark::Refused);
+    return entry;
+}
+
+ReadResult read(const QString &path) {
+    ReadResult result;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        result.error = QStringLiteral("The playlist \u201C%1\u201D is not a file.").arg(path);
+        return result;
+    }
+    if (info.size() > LargestList) {
+        result.error = QStringLiteral("The playlist \u201C%1\u201D is too large.").arg(path);
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QString suffix = info.suffix().toLower();
+    const QString text = decoded(file.readAll(), suffix == QLatin1String("m3u8"));
+    result.entries = suffix == QLatin1String("pls") ? readPls(text, info.absoluteFilePath())
+                                                    : readM3u(text, info.absoluteFilePath());
+    return result;
+}
+
+bool write(const QString &path, const QList<PlaylistEntry> &entries, QString *error) {
+    const QDir folder = QFileInfo(path).absoluteDir();
+    QByteArray text = "#EXTM3U\n";
+    for (const PlaylistEntry &entry : entries) {
+        const QString relative = folder.relativeFilePath(entry.path);
+        const bool under =
+            QFileInfo(entry.path).isAbsolute() && !relative.startsWith(QLatin1String("../"));
+        text += "#EXTINF:" + QByteArray::number(entry.lengthSeconds) + ',' +
+                entry.displayTitle().simplified().toUtf8() + '\n';
+        // A name with a line break in it would read back as two entries; as an address it
+        // stays one.
+        const bool breaksLine =
+            entry.path.contains(QLatin1Char('\n')) || entry.path.contains(QLatin1Char('\r'));
+        const QString written = breaksLine
+                                    ? QUrl::fromLocalFile(entry.path).toString(QUrl::FullyEncoded)
+                                    : (under ? relative : entry.path);
+        text += written.toUtf8() + '\n';
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace PlaylistFile
