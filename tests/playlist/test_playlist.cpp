@@ -358,5 +358,14 @@ private slots:
     }
 };
 
-JORVANE_TEST_MAIN(TestPlaylist)
+int runLoadingTests(int argc, char **argv);
+
+int main(int argc, char **argv) {
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    TestPlaylist list;
+    int failed = QTest::qExec(&list, argc, argv);
+    failed += runLoadingTests(argc, argv);
+    return failed;
+}
 #include "test_playlist.moc"

@@ -1,0 +1,120 @@
+#include "playlist/FolderScan.h"
+
+#include "playlist/NaturalOrder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <algorithm>
+#include <functional>
+
+namespace {
+// Walks one folder, its files and sub-folders taken together in natural order of their
+// names, so that the files come out in natural order of their whole paths; `seen` holds
+// the folders already walked.
+void walk(const QString &folder, QSet<QString> &seen, const std::function<bool()> &stopped,
+          const std::function<void(const QString &)> &take) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || seen.contains(canonical) || stopped())
+        return;
+    seen.insert(canonical);
+    QFileInfoList items = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs |
+                                                     QDir::NoDotAndDotDot | QDir::Readable);
+    std::sort(items.begin(), items.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return NaturalOrder::less(a.fileName(), b.fileName());
+    });
+    for (const QFileInfo &item : items) {
+        if (stopped())
+            return;
+        if (item.isDir())
+            walk(item.absoluteFilePath(), seen, stopped, take);
+        else if (item.isFile() &&
+                 item.suffix().compare(QLatin1String("mp3"), Qt::CaseInsensitive) == 0)
+            take(item.absoluteFilePath());
+    }
+}
+} // namespace
+
+struct FolderScan::Shared {
+    std::atomic<bool> stop{false};
+    QMutex mutex;
+    QList<QStringList> batches;
+    bool done = false;
+};
+
+FolderScan::FolderScan(QObject *parent) : QObject(parent) {
+    m_poll.setInterval(PollIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &FolderScan::collect);
+}
+
+FolderScan::~FolderScan() {
+    cancel();
+}
+
+QStringList FolderScan::filesUnder(const QString &folder) {
+    QStringList files;
+    QSet<QString> seen;
+    walk(
+        folder, seen, [] { return false; }, [&files](const QString &file) { files << file; });
+    return files;
+}
+
+void FolderScan::cancel() {
+    m_poll.stop();
+    if (m_shared)
+        m_shared->stop = true;
+    m_shared.reset();
+}
+
+// The walk runs on a thread of its own that shares only this record with the scan, so
+// a scan destroyed meanwhile leaves the thread nothing to reach but the record.
+void FolderScan::start(const QString &folder) {
+    cancel();
+    auto shared = std::make_shared<Shared>();
+    m_shared = shared;
+    std::thread([folder, shared] {
+        QStringList batch;
+        QSet<QString> seen;
+        auto handOver = [&] {
+            const QMutexLocker lock(&shared->mutex);
+            shared->batches.append(batch);
+            batch.clear();
+        };
+        walk(
+            folder, seen, [&shared] { return shared->stop.load(); },
+            [&](const QString &file) {
+                batch << file;
+                if (batch.size() >= BatchSize)
+                    handOver();
+            });
+        handOver();
+        const QMutexLocker lock(&shared->mutex);
+        shared->done = true;
+    }).detach();
+    m_poll.start();
+}
+
+void FolderScan::collect() {
+    if (!m_shared)
+        return;
+    QList<QStringList> batches;
+    bool done = false;
+    {
+        const QMutexLocker lock(&m_shared->mutex);
+        batches.swap(m_shared->batches);
+        done = m_shared->done;
+    }
+    for (const QStringList &batch : batches) {
+        if (!batch.isEmpty())
+            emit found(batch);
+        if (!m_shared)
+            return;
+    }
+    if (done) {
+        m_poll.stop();
+        m_shared.reset();
+        emit finished();
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// Finds the MP3 files under a folder on a thread of its own: every sub-folder, `.mp3` in
+// any case, each folder reached once however many links lead to it (so a link that loops
+// back ends there), in natural order of their paths. The
+// files are handed to the user-interface thread in batches as they are found, so that
+// the first names show at once, then finished() follows. Destroying or cancelling the
+// scan stops it without waiting for the disk; no batch arrives after that.
+// User-interface thread only.
+class FolderScan : public QObject {
+    Q_OBJECT
+public:
+    // How many files make a batch: enough that ten thousand files take a few hundred
+    // hand-overs, few enough that the first names show at once.
+    static constexpr int BatchSize = 256;
+
+    // How often found files are handed over while the walk runs.
+    static constexpr int PollIntervalMs = 50;
+
+    explicit FolderScan(QObject *parent = nullptr);
+    ~FolderScan() override;
+
+    void start(const QString &folder);
+    void cancel();
+
+    // The files of one folder in the order the scan gives them, found on the caller's
+    // thread: for a small folder, and for tests.
+    static QStringList filesUnder(const QString &folder);
+
+signals:
+    void found(const QStringList &paths);
+    void finished();
+
+private:
+    struct Shared;
+    void collect();
+
+    std::shared_ptr<Shared> m_shared;
+    QTimer m_poll;
+};
