@@ -35,8 +35,9 @@ PlaylistEntry marked(PlaylistEntry entry, PlaylistEntry::Mark mark) {
     return entry;
 }
 
-QList<PlaylistEntry> readM3u(const QString &text, const QString &listPath) {
-    QList<PlaylistEntry> entries;
+void readM3u(const QString &text, const QString &listPath, PlaylistFile::ReadResult &result) {
+    QList<PlaylistEntry> &entries = result.entries;
+    result.extended = text.startsWith(QLatin1String("#EXTM3U"));
     int length = -1;
     QString title;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
@@ -52,8 +53,11 @@ QList<PlaylistEntry> readM3u(const QString &text, const QString &listPath) {
             title = comma < 0 ? QString() : info.mid(comma + 1).trimmed().toString();
             continue;
         }
-        if (line.startsWith(QLatin1Char('#')))
+        if (line.startsWith(QLatin1Char('#'))) {
+            if (!line.startsWith(QLatin1String("#EXTM3U")))
+                result.directives << line.toString();
             continue;
+        }
         PlaylistEntry entry = PlaylistFile::entryFor(line.toString(), listPath);
         entry.lengthSeconds = length;
         entry.title = title;
@@ -61,7 +65,6 @@ QList<PlaylistEntry> readM3u(const QString &text, const QString &listPath) {
         length = -1;
         title.clear();
     }
-    return entries;
 }
 
 QList<PlaylistEntry> readPls(const QString &text, const QString &listPath) {
@@ -146,14 +149,19 @@ ReadResult read(const QString &path) {
     }
     const QString suffix = info.suffix().toLower();
     const QString text = decoded(file.readAll(), suffix == QLatin1String("m3u8"));
-    result.entries = suffix == QLatin1String("pls") ? readPls(text, info.absoluteFilePath())
-                                                    : readM3u(text, info.absoluteFilePath());
+    if (suffix == QLatin1String("pls"))
+        result.entries = readPls(text, info.absoluteFilePath());
+    else
+        readM3u(text, info.absoluteFilePath(), result);
     return result;
 }
 
-bool write(const QString &path, const QList<PlaylistEntry> &entries, QString *error) {
+bool write(const QString &path, const QList<PlaylistEntry> &entries, QString *error,
+           const QStringList &directives) {
     const QDir folder = QFileInfo(path).absoluteDir();
     QByteArray text = "#EXTM3U\n";
+    for (const QString &directive : directives)
+        text += directive.toUtf8() + '\n';
     for (const PlaylistEntry &entry : entries) {
         const QString relative = folder.relativeFilePath(entry.path);
         const bool under =

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Playlist files: M3U and M3U8 (with #EXTINF length and title) read and written, PLS
 // version 2 read. Reading takes lists written on other systems: backslashes, drive
@@ -17,6 +18,10 @@ namespace PlaylistFile {
 
 struct ReadResult {
     QList<PlaylistEntry> entries;
+    // Comment lines of an M3U list other than #EXTM3U and #EXTINF, as written.
+    QStringList directives;
+    // Whether an M3U list began with #EXTM3U.
+    bool extended = false;
     // Why the list could not be read, for a person; empty when it was.
     QString error;
 };
@@ -26,7 +31,9 @@ ReadResult read(const QString &path);
 
 // Writes an M3U8 list atomically: a file under the list's folder is written relative to
 // it, any other absolute. Returns false with a reason in error when it could not.
-bool write(const QString &path, const QList<PlaylistEntry> &entries, QString *error = nullptr);
+// directives are written as they are after the #EXTM3U line; each must begin with '#'.
+bool write(const QString &path, const QList<PlaylistEntry> &entries, QString *error = nullptr,
+           const QStringList &directives = {});
 
 // What an entry's text names, as read resolves it against the list's folder.
 PlaylistEntry entryFor(const QString &text, const QString &listPath);

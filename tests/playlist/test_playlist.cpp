@@ -1,9 +1,11 @@
 #include "playlist/Playlist.h"
 #include "playlist/PlaylistFile.h"
+#include "playlist/PlaylistStore.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -349,6 +351,52 @@ private slots:
             QVERIFY(back.entries[i].playable());
             QCOMPARE(back.entries[i].lengthSeconds, 200);
         }
+    }
+
+    // ----- kept across runs -----
+
+    void savedListComesBackWithItsCurrentTrackAndPosition() {
+        QTemporaryDir dir;
+        QList<PlaylistEntry> entries;
+        for (const char *name : {"one.mp3", "two.mp3", "three.mp3"}) {
+            PlaylistEntry entry;
+            entry.path = dir.filePath(QString::fromLatin1(name));
+            writeFile(entry.path, "ID3");
+            entries << entry;
+        }
+        Playlist list;
+        int position = 1234;
+        PlaylistStore store(&list, [&position] { return position; });
+        list.replace(entries);
+        list.setCurrentRow(1);
+        // Edits are written together a while later, or at once at the end.
+        QVERIFY(store.savePending());
+        QVERIFY(!QFile::exists(PlaylistStore::path()));
+        store.saveNow();
+        QVERIFY(!store.savePending());
+
+        Playlist restored;
+        PlaylistStore again(&restored, [] { return 0; });
+        QCOMPARE(again.restore(), 1234);
+        QCOMPARE(restored.size(), 3);
+        QCOMPARE(restored.currentRow(), 1);
+        QCOMPARE(restored.at(2).path, entries[2].path);
+        QVERIFY(!again.savePending());
+        QVERIFY(QFile::remove(PlaylistStore::path()));
+    }
+
+    void damagedSavedListIsSetAside() {
+        QDir().mkpath(QFileInfo(PlaylistStore::path()).path());
+        writeFile(PlaylistStore::path(), "\x00\x01 not a list");
+        Playlist list;
+        PlaylistStore store(&list, [] { return 0; });
+        QCOMPARE(store.restore(), 0);
+        QVERIFY(list.isEmpty());
+        QVERIFY(!QFile::exists(PlaylistStore::path()));
+        const QStringList aside = QFileInfo(PlaylistStore::path())
+                                      .dir()
+                                      .entryList({QStringLiteral("playlist.m3u8.damaged-*")});
+        QCOMPARE(aside.size(), 1);
     }
 
     void unreadableListSaysWhy() {
