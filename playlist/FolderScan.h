@@ -30,6 +30,7 @@ public:
 
     void start(const QString &folder);
     void cancel();
+    bool isScanning() const { return m_shared != nullptr; }
 
     // The files of one folder in the order the scan gives them, found on the caller's
     // thread: for a small folder, and for tests.

@@ -407,6 +407,7 @@ private slots:
 };
 
 int runLoadingTests(int argc, char **argv);
+int runWindowTests(int argc, char **argv);
 
 int main(int argc, char **argv) {
     TestEnvironment environment;
@@ -414,6 +415,7 @@ int main(int argc, char **argv) {
     TestPlaylist list;
     int failed = QTest::qExec(&list, argc, argv);
     failed += runLoadingTests(argc, argv);
+    failed += runWindowTests(argc, argv);
     return failed;
 }
 #include "test_playlist.moc"

@@ -1,0 +1,367 @@
+#include "playlist/PlaylistWindow.h"
+
+#include "platform/Twips.h"
+#include "playlist/FolderScan.h"
+#include "playlist/PlaylistFile.h"
+#include "playlist/PlaylistModel.h"
+#include "settings/SettingsPaths.h"
+
+#include <QBoxLayout>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+const QString GeometryPath = QStringLiteral("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Playlist");
+const QString GeometryValue = QStringLiteral("Geometry");
+const QString ListFilter = QStringLiteral("Playlists (*.m3u8 *.m3u *.pls)");
+
+// The player's face: a black display with light text, the title's red for the track
+// that plays.
+const QColor FaceColor(0x40, 0x40, 0x40);
+const QColor DisplayColor(Qt::black);
+const QColor TextColor(0xC0, 0xC0, 0xFF);
+const QColor PlayingColor(255, 128, 128);
+const QColor SelectionColor(0x20, 0x30, 0x80);
+// "MS Sans Serif" 8.25 point at 96 dots per inch, as the player's own text.
+constexpr double SkinPointSize = 8.25;
+
+QFont skinFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(int(std::lround(SkinPointSize * 96.0 / 72.0)));
+    return font;
+}
+
+QPalette skinPalette(QPalette palette) {
+    palette.setColor(QPalette::Window, FaceColor);
+    palette.setColor(QPalette::WindowText, TextColor);
+    palette.setColor(QPalette::Base, DisplayColor);
+    palette.setColor(QPalette::AlternateBase, DisplayColor);
+    palette.setColor(QPalette::Text, TextColor);
+    palette.setColor(QPalette::Button, FaceColor);
+    palette.setColor(QPalette::ButtonText, TextColor);
+    palette.setColor(QPalette::Highlight, SelectionColor);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, TextColor.darker(150));
+    return palette;
+}
+
+QStringList defaultFilesToAdd(QWidget *parent) {
+    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Add Files"), QString(),
+                                         QStringLiteral("MP3 Files (*.mp3 *.MP3)"));
+}
+} // namespace
+
+PlaylistWindow::PlaylistWindow(Playlist *list, QObject *parent) : Form(parent), m_list(list) {
+    m_questions.filesToAdd = defaultFilesToAdd;
+    m_questions.folderToAdd = [](QWidget *parent) {
+        return QFileDialog::getExistingDirectory(parent, QStringLiteral("Add Folder"));
+    };
+    m_questions.listToOpen = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Playlist"), QString(),
+                                            ListFilter);
+    };
+    m_questions.listToSave = [](QWidget *parent) {
+        QFileDialog dialog(parent, QStringLiteral("Save Playlist"), QString(),
+                           QStringLiteral("Playlists (*.m3u8)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("m3u8"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    m_scan = new FolderScan(this);
+    connect(m_scan, &FolderScan::found, this, [this](const QStringList &paths) {
+        addPaths(paths, m_scanRow);
+        m_scanRow += int(paths.size());
+    });
+    // Lengths arrive one entry at a time while a large list fills in: the sum is made
+    // once for a burst of them.
+    m_totalsDue.setSingleShot(true);
+    m_totalsDue.setInterval(TotalsDelayMs);
+    connect(&m_totalsDue, &QTimer::timeout, this, &PlaylistWindow::showTotals);
+    connect(m_list, &Playlist::changed, &m_totalsDue, qOverload<>(&QTimer::start));
+    connect(m_list, &Playlist::entryChanged, &m_totalsDue, qOverload<>(&QTimer::start));
+}
+
+PlaylistWindow::~PlaylistWindow() = default;
+
+void PlaylistWindow::createControls(FormWindow *window) {
+    window->setWindowFlags(Qt::Tool);
+    window->setWindowTitle(QStringLiteral("Playlist Editor"));
+    window->setFont(skinFont());
+    window->setPalette(skinPalette(window->palette()));
+    window->setAutoFillBackground(true);
+    window->resize(twipsToPixels(DefaultWidthTwips), twipsToPixels(DefaultHeightTwips));
+    window->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(window);
+    m_find = new QLineEdit(window);
+    m_find->setObjectName(QStringLiteral("find"));
+    m_find->setPlaceholderText(QStringLiteral("Find"));
+    m_find->setClearButtonEnabled(true);
+    layout->addWidget(m_find);
+
+    m_model = new PlaylistModel(m_list, window);
+    m_model->setPlayingColor(PlayingColor);
+    connect(m_model, &PlaylistModel::filesDropped, this,
+            [this](const QStringList &paths, int row) { addPaths(paths, row); });
+    m_filter = new QSortFilterProxyModel(window);
+    m_filter->setSourceModel(m_model);
+    m_filter->setFilterKeyColumn(PlaylistModel::TitleColumn);
+    m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    m_table = new QTableView(window);
+    m_table->setObjectName(QStringLiteral("tracks"));
+    m_table->setModel(m_filter);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setDragDropMode(QAbstractItemView::DragDrop);
+    m_table->setDefaultDropAction(Qt::MoveAction);
+    m_table->setDragDropOverwriteMode(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(PlaylistModel::NumberColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(PlaylistModel::TitleColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(PlaylistModel::LengthColumn, QHeaderView::ResizeToContents);
+    header->setHighlightSections(false);
+    m_table->installEventFilter(this);
+    connect(m_table, &QTableView::doubleClicked, this, &PlaylistWindow::playRow);
+    layout->addWidget(m_table, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](const char *name, const QString &caption, auto &&action) {
+        auto *b = new QPushButton(caption, window);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        // Captions are never cut: the window does not shrink below its buttons.
+        b->setMinimumWidth(b->sizeHint().width());
+        connect(b, &QPushButton::clicked, this, action);
+        buttons->addWidget(b);
+        return b;
+    };
+    button("addFiles", QStringLiteral("Add Files"), [this] { addFiles(); });
+    button("addFolder", QStringLiteral("Add Folder"), [this] { addFolder(); });
+    button("remove", QStringLiteral("Remove"), [this] { removeSelected(); });
+    button("clear", QStringLiteral("Clear"), [this] { m_list->clear(); });
+    auto *sort = new QToolButton(window);
+    sort->setObjectName(QStringLiteral("sort"));
+    sort->setText(QStringLiteral("Sort"));
+    sort->setPopupMode(QToolButton::InstantPopup);
+    auto *sortMenu = new QMenu(sort);
+    sortMenu->setObjectName(QStringLiteral("sortMenu"));
+    const std::pair<const char *, Playlist::SortKey> keys[] = {
+        {"By Title", Playlist::SortKey::Title},
+        {"By Artist", Playlist::SortKey::Artist},
+        {"By Album", Playlist::SortKey::Album},
+        {"By Track Number", Playlist::SortKey::TrackNumber},
+        {"By Path", Playlist::SortKey::Path}};
+    for (const auto &[caption, key] : keys)
+        sortMenu->addAction(QLatin1String(caption), this, [this, key = key] { m_list->sort(key); });
+    sortMenu->addSeparator();
+    sortMenu->addAction(QStringLiteral("Reverse"), this, [this] { m_list->reverse(); });
+    sort->setMenu(sortMenu);
+    sort->setMinimumWidth(sort->sizeHint().width());
+    buttons->addWidget(sort);
+    buttons->addStretch(1);
+    button("open", QStringLiteral("Open..."), [this] { openList(); });
+    button("save", QStringLiteral("Save..."), [this] { saveList(); });
+    layout->addLayout(buttons);
+
+    m_totals = new QLabel(window);
+    m_totals->setObjectName(QStringLiteral("totals"));
+    layout->addWidget(m_totals);
+
+    // The layout keeps the window from shrinking below its controls.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    connect(m_find, &QLineEdit::textChanged, this, &PlaylistWindow::setFilter);
+    showTotals();
+}
+
+void PlaylistWindow::forgetControls() {
+    m_model = nullptr;
+    m_filter = nullptr;
+    m_table = nullptr;
+    m_find = nullptr;
+    m_totals = nullptr;
+}
+
+// The window comes back where it was left, at the size it had.
+void PlaylistWindow::onLoad() {
+    const QStringList parts =
+        RegGetString(GeometryPath, GeometryValue).toText().split(QLatin1Char(','));
+    if (parts.size() == 4) {
+        QList<int> numbers;
+        for (const QString &part : parts)
+            numbers << part.toInt();
+        if (numbers[2] > 0 && numbers[3] > 0) {
+            window()->setGeometry(numbers[0], numbers[1], numbers[2], numbers[3]);
+            return;
+        }
+    }
+    if (m_owner)
+        window()->move(m_owner->geometry().bottomLeft());
+}
+
+void PlaylistWindow::onCloseRequest(bool &) {
+    saveGeometry();
+}
+
+void PlaylistWindow::saveGeometry() {
+    const QRect place = window()->geometry();
+    RegCreateKeyPath(GeometryPath);
+    RegSetString(GeometryPath, GeometryValue,
+                 QStringLiteral("%1,%2,%3,%4")
+                     .arg(place.x())
+                     .arg(place.y())
+                     .arg(place.width())
+                     .arg(place.height()));
+}
+
+bool PlaylistWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Hide && isLoaded() && watched == window())
+        saveGeometry();
+    if (event->type() != QEvent::KeyPress || watched != m_table)
+        return Form::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        playRow(m_table->currentIndex());
+        return true;
+    }
+    if (key->key() == Qt::Key_Delete) {
+        removeSelected();
+        return true;
+    }
+    if (key->matches(QKeySequence::Undo)) {
+        m_list->undo();
+        return true;
+    }
+    if (key->modifiers() == Qt::AltModifier &&
+        (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+        moveSelected(key->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void PlaylistWindow::playRow(const QModelIndex &index) {
+    if (index.isValid())
+        emit playRequested(m_filter->mapToSource(index).row());
+}
+
+QList<int> PlaylistWindow::selectedRows() const {
+    QList<int> rows;
+    if (!m_table)
+        return rows;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        rows << m_filter->mapToSource(index).row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void PlaylistWindow::selectRows(const QList<int> &rows) {
+    window();
+    m_table->clearSelection();
+    for (int row : rows) {
+        const QModelIndex index = m_filter->mapFromSource(m_model->index(row, 0));
+        if (index.isValid())
+            m_table->selectionModel()->select(index, QItemSelectionModel::Select |
+                                                         QItemSelectionModel::Rows);
+    }
+}
+
+void PlaylistWindow::removeSelected() {
+    m_list->remove(selectedRows());
+}
+
+// Moving is for the whole list: while the find box filters it, rows stay where they are.
+void PlaylistWindow::moveSelected(int direction) {
+    if (!m_filter->filterRegularExpression().pattern().isEmpty())
+        return;
+    const QList<int> rows = selectedRows();
+    selectRows(direction < 0 ? m_list->moveUp(rows) : m_list->moveDown(rows));
+}
+
+void PlaylistWindow::setFilter(const QString &text) {
+    window();
+    m_filter->setFilterFixedString(text);
+}
+
+void PlaylistWindow::addPaths(const QStringList &paths, int row) {
+    QList<PlaylistEntry> entries;
+    for (const QString &path : paths)
+        entries << PlaylistFile::entryFor(path, QString());
+    m_list->insert(row, entries);
+}
+
+void PlaylistWindow::addFiles() {
+    const QStringList files = m_questions.filesToAdd(window());
+    if (!files.isEmpty())
+        addPaths(files, m_list->size());
+}
+
+void PlaylistWindow::addFolder() {
+    const QString folder = m_questions.folderToAdd(window());
+    if (!folder.isEmpty())
+        addFolder(folder);
+}
+
+void PlaylistWindow::addFolder(const QString &folder) {
+    m_scanRow = m_list->size();
+    m_scan->start(folder);
+}
+
+bool PlaylistWindow::scanning() const {
+    return m_scan->isScanning();
+}
+
+void PlaylistWindow::openList() {
+    const QString path = m_questions.listToOpen(window());
+    if (path.isEmpty())
+        return;
+    const PlaylistFile::ReadResult result = PlaylistFile::read(path);
+    if (!result.error.isEmpty()) {
+        emit problem(result.error);
+        return;
+    }
+    m_list->replace(result.entries);
+}
+
+void PlaylistWindow::saveList() {
+    const QString path = m_questions.listToSave(window());
+    QString error;
+    if (!path.isEmpty() && !PlaylistFile::write(path, m_list->entries(), &error))
+        emit problem(error);
+}
+
+QString PlaylistWindow::totalsText() const {
+    qint64 seconds = 0;
+    bool unknown = false;
+    for (const PlaylistEntry &entry : m_list->entries()) {
+        if (entry.lengthSeconds < 0)
+            unknown = true;
+        else
+            seconds += entry.lengthSeconds;
+    }
+    const QString tracks = m_list->size() == 1 ? QStringLiteral("1 track")
+                                               : QStringLiteral("%1 tracks").arg(m_list->size());
+    if (m_list->isEmpty())
+        return tracks;
+    return QStringLiteral("%1, %2%3")
+        .arg(tracks, PlaylistModel::lengthText(int(std::min<qint64>(seconds, INT_MAX))),
+             unknown ? QStringLiteral(" and more") : QString());
+}
+
+void PlaylistWindow::showTotals() {
+    if (m_totals)
+        m_totals->setText(totalsText());
+}
