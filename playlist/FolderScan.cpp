@@ -3,6 +3,7 @@
 #include "playlist/NaturalOrder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -96,23 +97,34 @@ void FolderScan::start(const QString &folder) {
     m_poll.start();
 }
 
+// Batches are handed over one at a time until a turn's share of time is used; the rest
+// follow in the next turns, so the window keeps answering while thousands arrive.
 void FolderScan::collect() {
-    if (!m_shared)
-        return;
-    QList<QStringList> batches;
-    bool done = false;
-    {
-        const QMutexLocker lock(&m_shared->mutex);
-        batches.swap(m_shared->batches);
-        done = m_shared->done;
-    }
-    for (const QStringList &batch : batches) {
+    QElapsedTimer turn;
+    turn.start();
+    while (m_shared) {
+        QStringList batch;
+        bool done = false;
+        {
+            const QMutexLocker lock(&m_shared->mutex);
+            if (!m_shared->batches.isEmpty())
+                batch = m_shared->batches.takeFirst();
+            done = m_shared->done && m_shared->batches.isEmpty();
+        }
         if (!batch.isEmpty())
             emit found(batch);
-        if (!m_shared)
+        if (done && m_shared)
+            break;
+        if (batch.isEmpty()) {
+            m_poll.start(PollIntervalMs);
             return;
+        }
+        if (turn.elapsed() >= TurnShareMs) {
+            m_poll.start(0);
+            return;
+        }
     }
-    if (done) {
+    if (m_shared) {
         m_poll.stop();
         m_shared.reset();
         emit finished();

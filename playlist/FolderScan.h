@@ -24,6 +24,8 @@ public:
 
     // How often found files are handed over while the walk runs.
     static constexpr int PollIntervalMs = 50;
+    // How long one turn of the event loop may spend handing batches over.
+    static constexpr int TurnShareMs = 15;
 
     explicit FolderScan(QObject *parent = nullptr);
     ~FolderScan() override;

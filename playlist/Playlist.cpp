@@ -30,9 +30,14 @@ Playlist::Playlist(QObject *parent) : QObject(parent) {}
 int Playlist::rowOf(quint64 id) const {
     if (id == 0)
         return -1;
-    const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
-                                    [id](const PlaylistEntry &entry) { return entry.id == id; });
-    return found == m_entries.cend() ? -1 : int(found - m_entries.cbegin());
+    if (!m_rowsKnown) {
+        m_rowById.clear();
+        m_rowById.reserve(m_entries.size());
+        for (int row = 0; row < size(); ++row)
+            m_rowById.insert(m_entries[row].id, row);
+        m_rowsKnown = true;
+    }
+    return m_rowById.value(id, -1);
 }
 
 int Playlist::currentRow() const {
@@ -54,6 +59,7 @@ void Playlist::setCurrentId(quint64 id) {
 }
 
 void Playlist::replace(const QList<PlaylistEntry> &entries) {
+    forgetRows();
     m_entries.clear();
     m_undo.clear();
     for (PlaylistEntry entry : entries) {
@@ -63,11 +69,13 @@ void Playlist::replace(const QList<PlaylistEntry> &entries) {
     m_currentId = m_entries.isEmpty() ? 0 : m_entries.first().id;
     if (m_shuffle)
         reshuffle();
+    forgetRows();
     emit changed();
     emit currentChanged(currentRow());
 }
 
 int Playlist::insert(int row, const QList<PlaylistEntry> &entries) {
+    forgetRows();
     row = std::clamp(row, 0, size());
     int at = row;
     for (PlaylistEntry entry : entries) {
@@ -88,6 +96,7 @@ int Playlist::insert(int row, const QList<PlaylistEntry> &entries) {
             reshuffle();
         emit currentChanged(currentRow());
     }
+    forgetRows();
     emit changed();
     return row;
 }
@@ -99,6 +108,7 @@ void Playlist::pushUndo() {
 }
 
 void Playlist::remove(QList<int> rows) {
+    forgetRows();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.removeIf([this](int row) { return row < 0 || row >= size(); });
@@ -120,6 +130,7 @@ void Playlist::remove(QList<int> rows) {
         m_shuffleOrder.removeOne(m_entries[*it].id);
         m_entries.removeAt(*it);
     }
+    forgetRows();
     emit changed();
     if (currentGoes) {
         m_currentId = successor;
@@ -128,17 +139,20 @@ void Playlist::remove(QList<int> rows) {
 }
 
 void Playlist::clear() {
+    forgetRows();
     if (m_entries.isEmpty())
         return;
     pushUndo();
     m_entries.clear();
     m_shuffleOrder.clear();
     m_currentId = 0;
+    forgetRows();
     emit changed();
     emit currentChanged(-1);
 }
 
 bool Playlist::undo() {
+    forgetRows();
     if (m_undo.isEmpty())
         return false;
     const Snapshot snapshot = m_undo.takeLast();
@@ -146,12 +160,14 @@ bool Playlist::undo() {
     m_currentId = snapshot.currentId;
     if (m_shuffle)
         reshuffle();
+    forgetRows();
     emit changed();
     emit currentChanged(currentRow());
     return true;
 }
 
 QList<int> Playlist::move(QList<int> rows, int to) {
+    forgetRows();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.removeIf([this](int row) { return row < 0 || row >= size(); });
@@ -166,12 +182,14 @@ QList<int> Playlist::move(QList<int> rows, int to) {
         m_entries.insert(to + i, moving[i]);
         placed.append(to + i);
     }
+    forgetRows();
     emit changed();
     emit currentChanged(currentRow());
     return placed;
 }
 
 QList<int> Playlist::moveUp(QList<int> rows) {
+    forgetRows();
     std::sort(rows.begin(), rows.end());
     if (rows.isEmpty() || rows.first() <= 0 || rows.last() >= size())
         return rows;
@@ -179,12 +197,14 @@ QList<int> Playlist::moveUp(QList<int> rows) {
         m_entries.swapItemsAt(row - 1, row);
         --row;
     }
+    forgetRows();
     emit changed();
     emit currentChanged(currentRow());
     return rows;
 }
 
 QList<int> Playlist::moveDown(QList<int> rows) {
+    forgetRows();
     std::sort(rows.begin(), rows.end(), std::greater<>());
     if (rows.isEmpty() || rows.first() >= size() - 1 || rows.last() < 0)
         return rows;
@@ -193,24 +213,29 @@ QList<int> Playlist::moveDown(QList<int> rows) {
         ++row;
     }
     std::sort(rows.begin(), rows.end());
+    forgetRows();
     emit changed();
     emit currentChanged(currentRow());
     return rows;
 }
 
 void Playlist::sort(SortKey key) {
+    forgetRows();
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [key](const PlaylistEntry &a, const PlaylistEntry &b) {
                          if (key == SortKey::TrackNumber)
                              return a.trackNumber < b.trackNumber;
                          return NaturalOrder::less(sortText(a, key), sortText(b, key));
                      });
+    forgetRows();
     emit changed();
     emit currentChanged(currentRow());
 }
 
 void Playlist::reverse() {
+    forgetRows();
     std::reverse(m_entries.begin(), m_entries.end());
+    forgetRows();
     emit changed();
     emit currentChanged(currentRow());
 }

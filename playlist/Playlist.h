@@ -2,6 +2,7 @@
 
 #include "playlist/PlaylistEntry.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QRandomGenerator>
@@ -89,6 +90,8 @@ private:
     };
 
     quint64 newId() { return ++m_lastId; }
+    // The order changed: rows must be looked up afresh.
+    void forgetRows() { m_rowsKnown = false; }
     void setCurrentId(quint64 id);
     // The shuffle's order made afresh, starting with the current track.
     void reshuffle();
@@ -97,6 +100,9 @@ private:
     void pushUndo();
 
     QList<PlaylistEntry> m_entries;
+    // Rows by id, made afresh on the first look-up after the order changed.
+    mutable QHash<quint64, int> m_rowById;
+    mutable bool m_rowsKnown = false;
     quint64 m_currentId = 0;
     quint64 m_lastId = 0;
     bool m_repeatAll = false;

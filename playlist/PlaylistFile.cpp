@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace {
 // A list larger than this is no playlist a person made; reading it would only cost memory.
@@ -119,14 +120,25 @@ PlaylistEntry entryFor(const QString &text, const QString &listPath) {
         return marked(entry, PlaylistEntry::Mark::Missing);
     }
     const QDir folder = QFileInfo(listPath).absoluteDir();
-    QFileInfo file(folder.absoluteFilePath(path));
-    if (!file.exists() && path.contains(QLatin1Char('\\')))
-        file = QFileInfo(
+    QString absolute = QDir::cleanPath(folder.absoluteFilePath(path));
+    struct stat item {};
+    bool found = ::stat(QFile::encodeName(absolute).constData(), &item) == 0;
+    if (!found && path.contains(QLatin1Char('\\'))) {
+        const QString slashed = QDir::cleanPath(
             folder.absoluteFilePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
-    entry.path = QDir::cleanPath(file.absoluteFilePath());
-    if (!file.exists())
+        // Written on a system whose folders part with backslashes.
+        absolute = slashed;
+        found = ::stat(QFile::encodeName(slashed).constData(), &item) == 0;
+    }
+    entry.path = absolute;
+    if (!found)
         return marked(entry, PlaylistEntry::Mark::Missing);
-    if (!file.isFile() || file.canonicalFilePath() == QFileInfo(listPath).canonicalFilePath())
+    // Only a regular file plays; a folder, pipe or device is refused without being opened,
+    // and so is the list itself, whatever name it is reached by.
+    struct stat list {};
+    const bool isList = ::stat(QFile::encodeName(listPath).constData(), &list) == 0 &&
+                        list.st_dev == item.st_dev && list.st_ino == item.st_ino;
+    if (!S_ISREG(item.st_mode) || isList)
         return marked(entry, PlaylistEntry::Mark::Refused);
     return entry;
 }

@@ -76,8 +76,16 @@ PlaylistWindow::PlaylistWindow(Playlist *list, QObject *parent) : Form(parent), 
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     m_scan = new FolderScan(this);
+    // The scan found these as files: they need no second look.
     connect(m_scan, &FolderScan::found, this, [this](const QStringList &paths) {
-        addPaths(paths, m_scanRow);
+        QList<PlaylistEntry> entries;
+        entries.reserve(paths.size());
+        for (const QString &path : paths) {
+            PlaylistEntry entry;
+            entry.path = path;
+            entries << entry;
+        }
+        m_list->insert(m_scanRow, entries);
         m_scanRow += int(paths.size());
     });
     // Lengths arrive one entry at a time while a large list fills in: the sum is made
