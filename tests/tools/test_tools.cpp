@@ -932,10 +932,10 @@ private slots:
                                        << "Live take";
         QTest::newRow("no year, no comment") << short(0) << ""
                                              << ""
-                                             << "Artist A";
+                                             << "";
         QTest::newRow("negative year") << short(-5) << ""
                                        << "-5"
-                                       << "Artist A";
+                                       << "";
     }
 
     void tagsFieldsYearsAndReadOrder() {
@@ -975,6 +975,7 @@ private slots:
         QStringList log;
         FakeMp3Play engine(&log);
         engine.title = QStringLiteral("First");
+        engine.artist = QStringLiteral("Artist A");
         PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         tags.setPath(QStringLiteral("/music/first.mp3"));
@@ -997,10 +998,15 @@ private slots:
         QCOMPARE(tags.Path()->cursorPosition(), 0);
         QCOMPARE(song->cursorPosition(), 0);
 
+        QCOMPARE(control<QPlainTextEdit>(tags, "comments")->toPlainText(), QString());
+
         engine.title = QStringLiteral("Second");
+        engine.comment = QStringLiteral("Live take");
         engine.totalLength = 0;
         tags.setPath(QStringLiteral("/music/second.mp3"));
         QCOMPARE(song->text(), QStringLiteral("Second"));
+        QCOMPARE(control<QPlainTextEdit>(tags, "comments")->toPlainText(),
+                 QStringLiteral("Live take"));
         QCOMPARE(control<QLabel>(tags, "length")->text(), QStringLiteral("No File"));
 
         QVERIFY(tags.window()->close());
