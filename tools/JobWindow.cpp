@@ -167,9 +167,10 @@ void JobWindow::acceptInputDrops(FormWindow *window, const QString &suffix) {
     AcceptFileDrops(window, {suffix}, [this](const QString &path) { takeInput(path); });
 }
 
-void JobWindow::chooseOutput(const QString &filter) {
+void JobWindow::chooseOutput(const QString &filter, const QString &suffix) {
     m_fileDialog.setFileName(QString());
     m_fileDialog.setFilter(filter);
+    m_fileDialog.setDefaultSuffix(suffix);
     // The job replaces the file it writes, so the choice asks before an existing file.
     m_fileDialog.ShowSave(window());
     outputPath = m_fileDialog.fileName();
