@@ -133,6 +133,7 @@ void JobWindow::adoptEngine(QObject *engine, FormWindow *window) {
 void JobWindow::finishControls(FormWindow *window) {
     m_fileDialog = CommonDialog();
     m_busy = false;
+    ToolControls::closeOnEscape(this, window);
     ToolControls::centreOnOwner(window, m_owner);
 }
 

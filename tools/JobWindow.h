@@ -69,7 +69,8 @@ protected:
     // The engine becomes a child of the window, so a job still reporting while the window
     // is being destroyed never outlives it; its events to this object end with the controls.
     void adoptEngine(QObject *engine, FormWindow *window);
-    // Last step of createControls: a fresh file dialog, no job, centred on the owner.
+    // Last step of createControls: a fresh file dialog, no job, Escape closing the window,
+    // centred on the owner.
     void finishControls(FormWindow *window);
 
     void forgetControls() override;

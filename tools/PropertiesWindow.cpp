@@ -140,6 +140,7 @@ void PropertiesWindow::createControls(FormWindow *window) {
     m_path = addBox(window, "path", {120, 3120, 7095, 285});
     m_path->setReadOnly(true);
 
+    ToolControls::closeOnEscape(this, window);
     ToolControls::centreOnOwner(window, m_owner);
 }
 

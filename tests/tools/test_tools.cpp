@@ -737,6 +737,33 @@ private slots:
         QVERIFY2(questions.at(0).contains(QStringLiteral("song.wav")), qPrintable(questions.at(0)));
     }
 
+    // Escape closes each tool window as its Exit does; the job windows keep their paths.
+    void escapeClosesTheToolWindows_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("encoder") << "encoder";
+        QTest::newRow("decoder") << "decoder";
+        QTest::newRow("properties") << "properties";
+    }
+    void escapeClosesTheToolWindows() {
+        QFETCH(QString, tool);
+        Encoder e;
+        Decoder d;
+        PropertiesWindow properties;
+        Form &form = tool == QLatin1String("encoder")   ? static_cast<Form &>(e.form)
+                     : tool == QLatin1String("decoder") ? static_cast<Form &>(d.form)
+                                                        : properties;
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowActive(form.window()));
+        QTest::keyClick(form.window()->focusWidget() ? form.window()->focusWidget() : form.window(),
+                        Qt::Key_Escape);
+        QVERIFY(!form.isLoaded());
+        flushDeletes();
+        QCOMPARE(e.form.outputPath, QStringLiteral("/music/out.mp3"));
+        form.Show();
+        QVERIFY(form.isLoaded());
+    }
+
     // Without an output the engine's OpenFile would play the input aloud.
     void decoderRefusesJobsWithoutTwoDistinctPaths() {
         Decoder d;
