@@ -1,6 +1,7 @@
 #include "platform/CommonDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -44,18 +45,35 @@ bool CommonDialog::show(QWidget *parent, Mode mode) {
     if (script()) {
         chosen = script()(*this, mode);
     } else {
-        const QString start = m_fileName.isEmpty() ? QString() : m_fileName;
         const QString path =
             mode == Mode::Open
-                ? QFileDialog::getOpenFileName(parent, QString(), start, qtFilter(m_filter))
-                : QFileDialog::getSaveFileName(parent, QString(), start, qtFilter(m_filter));
+                ? QFileDialog::getOpenFileName(parent, QString(), m_fileName, qtFilter(m_filter))
+                : askForSave(parent);
         if (!path.isEmpty())
             chosen = path;
     }
     if (!chosen || chosen->isEmpty())
         return false;
-    m_fileName = *chosen;
+    m_fileName = mode == Mode::Save ? withDefaultSuffix(*chosen) : *chosen;
     return true;
+}
+
+// The dialog itself adds the suffix before it looks for a file to replace, so the
+// question names the file that will be written.
+QString CommonDialog::askForSave(QWidget *parent) const {
+    QFileDialog dialog(parent, QString(), m_fileName, qtFilter(m_filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(m_defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString CommonDialog::withDefaultSuffix(const QString &path) const {
+    if (m_defaultSuffix.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + m_defaultSuffix;
 }
 
 void CommonDialog::setScriptForTesting(Script s) {

@@ -17,8 +17,12 @@ public:
     void setFilter(const QString &filter) { m_filter = filter; }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &fileName) { m_fileName = fileName; }
+    // The extension, without its dot, that a saved file's name gets when it has none.
+    QString defaultSuffix() const { return m_defaultSuffix; }
+    void setDefaultSuffix(const QString &suffix) { m_defaultSuffix = suffix; }
 
-    // Returns true when a file was chosen; its path is then the file name. Save asks
+    // Returns true when a file was chosen; its path is then the file name. Save adds the
+    // default suffix to a name without a dot, the script's answer included, and asks
     // before an existing file is replaced.
     bool ShowOpen(QWidget *parent);
     bool ShowSave(QWidget *parent);
@@ -34,7 +38,10 @@ public:
 
 private:
     bool show(QWidget *parent, Mode mode);
+    QString askForSave(QWidget *parent) const;
+    QString withDefaultSuffix(const QString &path) const;
 
     QString m_filter;
     QString m_fileName;
+    QString m_defaultSuffix;
 };

@@ -115,5 +115,6 @@ QWidget *PlayerWindow::shownFace() {
 }
 
 void PlayerWindow::showUpdate() {
-    showNoUpdatesMessage(shownFace());
+    checkForUpdatesOnRequest(shownFace(), jorvane().update(),
+                             [] { return QString::number(PlaybackSession::Revision); });
 }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -97,6 +98,39 @@ QByteArray keyOf(const QByteArray &line) {
     if (equals <= 0 || line.startsWith('#') || line.startsWith('['))
         return {};
     return line.left(equals).trimmed();
+}
+
+// The values of the [Desktop Entry] group, by key; other groups are skipped.
+QMap<QByteArray, QByteArray> mainGroupOf(const QByteArray &entry) {
+    QMap<QByteArray, QByteArray> values;
+    bool inEntry = false;
+    for (const QByteArray &raw : entry.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const QByteArray key = keyOf(line);
+        if (inEntry && !key.isEmpty())
+            values.insert(key, line.mid(line.indexOf('=') + 1).trimmed());
+    }
+    return values;
+}
+
+// Every desktop entry below the user's applications folder, by id, as launchers name
+// them: the path below the folder with '/' as '-'.
+QMap<QString, QByteArray> userEntries() {
+    const QString folder = QFileInfo(desktopEntryPath()).absolutePath();
+    QMap<QString, QByteArray> entries;
+    QDirIterator found(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QString path = found.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            entries.insert(QDir(folder).relativeFilePath(path).replace(u'/', u'-'), file.readAll());
+    }
+    return entries;
 }
 
 bool setDefaultApplication() {
@@ -211,9 +245,32 @@ QByteArray withDefaultApplication(const QByteArray &mimeApps, const QByteArray &
     return out;
 }
 
+QByteArray mimeCache(const QMap<QString, QByteArray> &entriesById) {
+    QMap<QByteArray, QStringList> idsByType;
+    for (auto entry = entriesById.cbegin(); entry != entriesById.cend(); ++entry) {
+        const QMap<QByteArray, QByteArray> values = mainGroupOf(entry.value());
+        if (values.value("Hidden") == "true")
+            continue;
+        for (const QByteArray &field : values.value("MimeType").split(';')) {
+            const QByteArray type = field.trimmed();
+            // The map hands out the ids in order, so each list comes out sorted.
+            if (!type.isEmpty() && !idsByType[type].contains(entry.key()))
+                idsByType[type] << entry.key();
+        }
+    }
+    QByteArray cache = "[MIME Cache]\n";
+    for (auto type = idsByType.cbegin(); type != idsByType.cend(); ++type)
+        cache += type.key() + '=' + type.value().join(u';').toUtf8() + ";\n";
+    return cache;
+}
+
 QString desktopEntryPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/applications/") + QString::fromLatin1(DesktopId);
+}
+
+QString mimeCachePath() {
+    return QFileInfo(desktopEntryPath()).absolutePath() + QStringLiteral("/mimeinfo.cache");
 }
 
 QString installedEntryPath() {
@@ -252,8 +309,12 @@ bool install(const QString &program, const QIcon &icon) {
         iconComplete = icon.isNull() || iconWritten;
         entry = desktopEntry(program, iconWritten ? iconPath() : QString());
     }
-    // The default names the entry, so it is only set once the entry is in place.
-    return writeIfChanged(desktopEntryPath(), entry) && setDefaultApplication() && iconComplete;
+    // The default names the entry, so it is only set once the entry is in place. The
+    // cache is rebuilt from the folder, so entries added or removed by others since it was
+    // last written are right in it too.
+    return writeIfChanged(desktopEntryPath(), entry) &&
+           writeIfChanged(mimeCachePath(), mimeCache(userEntries())) && setDefaultApplication() &&
+           iconComplete;
 }
 
 } // namespace DesktopAssociation

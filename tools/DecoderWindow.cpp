@@ -12,6 +12,7 @@ using ToolControls::addPicture;
 namespace {
 const QString InputFilter = QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*");
 const QString OutputFilter = QStringLiteral("WAV Files|*.wav|ALL Files|*.*");
+const QString OutputSuffix = QStringLiteral("wav");
 
 // How fast the Begin button and the light flash: each period shows one step of the flash.
 constexpr int BeginFlashPeriodMs = 450;
@@ -92,7 +93,7 @@ void DecoderWindow::createControls(FormWindow *window) {
     connectPressedPicture(inputMp3, inputMp3Pressed, [this](QPoint) { chooseInput(InputFilter); });
     acceptInputDrops(window, QStringLiteral("mp3"));
     connectPressedPicture(outputWav, outputWavPressed,
-                          [this](QPoint) { chooseOutput(OutputFilter); });
+                          [this](QPoint) { chooseOutput(OutputFilter, OutputSuffix); });
     connectTools(tools, toolsPressed);
     connectBegin();
     connectSurfaces(

@@ -17,6 +17,7 @@ using ToolControls::addPicture;
 namespace {
 const QString InputFilter = QStringLiteral("WAV Files|*.WAV|ALL Files|*.*");
 const QString OutputFilter = QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*");
+const QString OutputSuffix = QStringLiteral("mp3");
 const QString SampleRateTip = QStringLiteral("Select Output kHz (Riff Header Rec'd)");
 
 // Rates written to OutSampleRate by rate list index; 0 asks for the input file's own rate.
@@ -163,7 +164,7 @@ void EncoderWindow::createControls(FormWindow *window) {
     connectPressedPicture(inputWav, inputWavPressed, [this](QPoint) { chooseInput(InputFilter); });
     acceptInputDrops(window, QStringLiteral("wav"));
     connectPressedPicture(outputMp3, outputMp3Pressed,
-                          [this](QPoint) { chooseOutput(OutputFilter); });
+                          [this](QPoint) { chooseOutput(OutputFilter, OutputSuffix); });
     connectTools(tools, toolsPressed);
     connectBegin();
     connectSurfaces(

@@ -133,6 +133,7 @@ void JobWindow::adoptEngine(QObject *engine, FormWindow *window) {
 void JobWindow::finishControls(FormWindow *window) {
     m_fileDialog = CommonDialog();
     m_busy = false;
+    ToolControls::closeOnEscape(this, window);
     ToolControls::centreOnOwner(window, m_owner);
 }
 
@@ -167,9 +168,10 @@ void JobWindow::acceptInputDrops(FormWindow *window, const QString &suffix) {
     AcceptFileDrops(window, {suffix}, [this](const QString &path) { takeInput(path); });
 }
 
-void JobWindow::chooseOutput(const QString &filter) {
+void JobWindow::chooseOutput(const QString &filter, const QString &suffix) {
     m_fileDialog.setFileName(QString());
     m_fileDialog.setFilter(filter);
+    m_fileDialog.setDefaultSuffix(suffix);
     // The job replaces the file it writes, so the choice asks before an existing file.
     m_fileDialog.ShowSave(window());
     outputPath = m_fileDialog.fileName();

@@ -69,7 +69,8 @@ protected:
     // The engine becomes a child of the window, so a job still reporting while the window
     // is being destroyed never outlives it; its events to this object end with the controls.
     void adoptEngine(QObject *engine, FormWindow *window);
-    // Last step of createControls: a fresh file dialog, no job, centred on the owner.
+    // Last step of createControls: a fresh file dialog, no job, Escape closing the window,
+    // centred on the owner.
     void finishControls(FormWindow *window);
 
     void forgetControls() override;
@@ -79,8 +80,9 @@ protected:
     // A file dropped on the window, or chosen, becomes the input as the dialog's choice does.
     virtual void takeInput(const QString &path);
     void acceptInputDrops(FormWindow *window, const QString &suffix);
-    // A chosen output starts the Begin button's flash; a cancel empties the output.
-    void chooseOutput(const QString &filter);
+    // A chosen output starts the Begin button's flash; a cancel empties the output. A name
+    // chosen without a dot gets suffix (no dot of its own) added.
+    void chooseOutput(const QString &filter, const QString &suffix);
     void startLight();
     void stopLight();
     // The light starts and the Begin button's flash stops, as a press on Begin does.

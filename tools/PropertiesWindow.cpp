@@ -140,6 +140,7 @@ void PropertiesWindow::createControls(FormWindow *window) {
     m_path = addBox(window, "path", {120, 3120, 7095, 285});
     m_path->setReadOnly(true);
 
+    ToolControls::closeOnEscape(this, window);
     ToolControls::centreOnOwner(window, m_owner);
 }
 
@@ -163,11 +164,8 @@ void PropertiesWindow::fillFromEngine() {
     setBoxText(m_title, engine->TagTitle());
     setBoxText(m_year, QString::number(engine->TagYear()));
     setBoxText(m_album, engine->TagAlbum());
-    const QString artist = engine->TagArtist();
-    setBoxText(m_artist, artist);
-    // The tag's own comment when it has one; the artist stands in for a missing one.
-    const QString comment = engine->TagComment();
-    m_comments->setPlainText(comment.isEmpty() ? artist : comment);
+    setBoxText(m_artist, engine->TagArtist());
+    m_comments->setPlainText(engine->TagComment());
     short genre = engine->TagGenre();
     setBoxText(m_genre, engine->GenreName(genre));
     if (m_year->text().toInt() == 0)

@@ -1,5 +1,6 @@
 #include "tools/ToolControls.h"
 
+#include "platform/Form.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace ToolControls {
@@ -20,6 +22,12 @@ SkinPicture *addPicture(QWidget *parent, const QString &control, const QString &
         p->setToolTip(toolTip);
     p->setShown(shown);
     return p;
+}
+
+void closeOnEscape(Form *form, QWidget *window) {
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setObjectName(QStringLiteral("closeOnEscape"));
+    QObject::connect(escape, &QShortcut::activated, form, &Form::Unload);
 }
 
 namespace {

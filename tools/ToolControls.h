@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+class Form;
 class QWidget;
 class SkinPicture;
 
@@ -20,6 +21,10 @@ QFont controlFont(bool bold);
 
 // Puts a new window at the centre of its owner, or of the screen when it has none.
 void centreOnOwner(QWidget *window, QWidget *owner);
+
+// Escape pressed anywhere in form's window (its controls made by form->window()) closes
+// it the way the window's Exit does, through form->Unload().
+void closeOnEscape(Form *form, QWidget *window);
 
 // Whether two paths name the same file, also through links or a relative spelling.
 bool sameFile(const QString &a, const QString &b);

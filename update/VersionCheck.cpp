@@ -16,7 +16,7 @@ VersionCheck::Endpoint &currentEndpoint() {
 VersionCheck::VersionCheck(UpdateWindow *updateWindow, QObject *parent)
     : QObject(parent), m_updateWindow(updateWindow), m_timeout(new QTimer(this)) {
     m_timeout->setSingleShot(true);
-    connect(m_timeout, &QTimer::timeout, this, &VersionCheck::dropConnection);
+    connect(m_timeout, &QTimer::timeout, this, &VersionCheck::onTimeout);
 }
 
 VersionCheck::~VersionCheck() {
@@ -28,14 +28,14 @@ void VersionCheck::start(std::function<QString()> runningVersion,
     dropConnection();
     m_runningVersion = std::move(runningVersion);
     m_playerWindow = std::move(playerWindow);
+    m_connected = m_answered = m_newer = false;
 
     const Endpoint target = endpoint();
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::connected, this, &VersionCheck::sendRequest);
     connect(m_socket, &QTcpSocket::readyRead, this, &VersionCheck::takePiece);
     connect(m_socket, &QTcpSocket::disconnected, this, &VersionCheck::onServerClosed);
-    // Errors (unknown name, refused, unreachable) are passed over: the socket just stays
-    // unconnected until the time limit or the next start releases it.
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &VersionCheck::onSocketError);
     m_timeout->start(target.timeoutMs);
     m_socket->connectToHost(target.host, target.port);
 }
@@ -65,6 +65,7 @@ void VersionCheck::setEndpointForTesting(const Endpoint &endpoint) {
 }
 
 void VersionCheck::sendRequest() {
+    m_connected = true;
     m_socket->write(request());
 }
 
@@ -74,6 +75,8 @@ void VersionCheck::takePiece() {
     if (piece.isEmpty())
         return;
     const bool newer = m_reply.addPiece(piece, m_runningVersion ? m_runningVersion() : QString());
+    m_answered = true;
+    m_newer = m_newer || newer;
     emit collectedReplyChanged(m_reply.collected());
     if (newer && m_updateWindow)
         m_updateWindow->Show();
@@ -83,6 +86,21 @@ void VersionCheck::onServerClosed() {
     m_timeout->stop();
     if (QWidget *player = m_playerWindow ? m_playerWindow() : nullptr)
         player->unsetCursor();
+    emit finished(m_newer ? Outcome::Newer : Outcome::Current);
+}
+
+// An error once connected (the server's close, a reset) ends in the close handling; one
+// before (unknown name, refused, unreachable network) means the server was not reached.
+void VersionCheck::onSocketError() {
+    if (m_connected)
+        return;
+    dropConnection();
+    emit finished(Outcome::Unreachable);
+}
+
+void VersionCheck::onTimeout() {
+    dropConnection();
+    emit finished(m_newer ? Outcome::Newer : m_answered ? Outcome::Current : Outcome::Unreachable);
 }
 
 void VersionCheck::dropConnection() {

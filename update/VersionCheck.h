@@ -13,13 +13,15 @@ class QTimer;
 class QWidget;
 class UpdateWindow;
 
-// The check for a newer revision, made once at start-up: one HTTP/1.0 request for the
-// version file on the maker's server. The last three characters of every piece of the
-// reply are collected (collectedReply), and after each piece the whole collection,
-// read as a number, is compared with the running revision; a higher number shows the
-// update window. No failure shows anything: an unreachable or unknown server, a refused
-// connection, a reply that is not a number. A reply that never ends is given up after
-// a time limit, so the connection never stays open for the rest of the run.
+// The check for a newer revision, made once at start-up and again when the user asks:
+// one HTTP/1.0 request for the version file on the maker's server. The last three
+// characters of every piece of the reply are collected (collectedReply), and after each
+// piece the whole collection, read as a number, is compared with the running revision;
+// a higher number shows the update window. The check itself shows nothing else: an
+// unreachable or unknown server, a refused connection and a reply that is not a number
+// only end it with an outcome that the one who asked may tell. A reply that never ends
+// is given up after a time limit, so the connection never stays open for the rest of
+// the run.
 //
 // Asynchronous, user-interface thread only: start returns at once (the name lookup and
 // the connection run in the background) and the rest runs in the socket's signals.
@@ -41,6 +43,11 @@ public:
     };
     static constexpr const char *WebHost = "www.harbex.example";
     static constexpr const char *VersionPath = "/Downloads/version.txt";
+
+    // How a check ended. Unreachable: no connection was made, or the server said nothing
+    // before the time limit.
+    enum class Outcome { Newer, Current, Unreachable };
+    Q_ENUM(Outcome)
 
     // updateWindow is shown when the server's number is higher; it must outlive the check.
     explicit VersionCheck(UpdateWindow *updateWindow, QObject *parent = nullptr);
@@ -71,11 +78,16 @@ public:
 signals:
     // collectedReply grew by one piece's characters.
     void collectedReplyChanged(const QString &text);
+    // The check of the last start ended; once per start, never for a start that a later
+    // start or the destructor cut short.
+    void finished(VersionCheck::Outcome outcome);
 
 private:
     void sendRequest();
     void takePiece();
     void onServerClosed();
+    void onSocketError();
+    void onTimeout();
     void dropConnection();
 
     UpdateWindow *m_updateWindow;
@@ -84,4 +96,8 @@ private:
     QTcpSocket *m_socket = nullptr;
     QTimer *m_timeout = nullptr;
     VersionReply m_reply;
+    // What the running start has seen: a connection, a piece, a higher number.
+    bool m_connected = false;
+    bool m_answered = false;
+    bool m_newer = false;
 };

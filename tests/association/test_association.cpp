@@ -68,7 +68,7 @@ private slots:
 
     void init() {
         QFile::remove(DesktopAssociation::mimeAppsPath());
-        QFile::remove(DesktopAssociation::desktopEntryPath());
+        QDir(QFileInfo(DesktopAssociation::desktopEntryPath()).absolutePath()).removeRecursively();
         QFile::remove(DesktopAssociation::iconPath());
     }
 
@@ -158,6 +158,86 @@ private slots:
         QVERIFY(gio.waitForFinished(10000));
         QVERIFY2(gio.exitCode() == 0, gio.readAllStandardError().constData());
         QTRY_COMPARE(readFile(dir.filePath(QStringLiteral("log"))), "1\n" + song.toUtf8() + '\n');
+    }
+
+    void mimeCacheListsEachTypesEntries_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QByteArray>("cache");
+        QTest::newRow("none") << QStringList() << QByteArray("[MIME Cache]\n");
+        QTest::newRow("shared type, ids sorted")
+            << QStringList{"b.desktop", "[Desktop Entry]\nMimeType=audio/mpeg;\n", "a.desktop",
+                           "[Desktop Entry]\nMimeType=audio/x-mp3;audio/mpeg;\n"}
+            << QByteArray("[MIME Cache]\naudio/mpeg=a.desktop;b.desktop;\n"
+                          "audio/x-mp3=a.desktop;\n");
+        QTest::newRow("blanks, repeats, no final semicolon")
+            << QStringList{"a.desktop", "[Desktop Entry]\nMimeType = audio/mpeg; ;audio/mpeg ; x/y"}
+            << QByteArray("[MIME Cache]\naudio/mpeg=a.desktop;\nx/y=a.desktop;\n");
+        QTest::newRow("hidden entry left out")
+            << QStringList{"a.desktop", "[Desktop Entry]\nHidden=true\nMimeType=audio/mpeg;\n"}
+            << QByteArray("[MIME Cache]\n");
+        QTest::newRow("other groups' keys ignored")
+            << QStringList{"a.desktop", "[Desktop Action x]\nMimeType=x/y;\nHidden=true\n"
+                                        "[Desktop Entry]\nMimeType=audio/mpeg;\n"
+                                        "[X-Other]\nMimeType=x/z;\n"}
+            << QByteArray("[MIME Cache]\naudio/mpeg=a.desktop;\n");
+    }
+    void mimeCacheListsEachTypesEntries() {
+        QFETCH(QStringList, entries);
+        QFETCH(QByteArray, cache);
+        QMap<QString, QByteArray> byId;
+        for (qsizetype i = 0; i + 1 < entries.size(); i += 2)
+            byId.insert(entries.at(i), entries.at(i + 1).toUtf8());
+        QCOMPARE(DesktopAssociation::mimeCache(byId), cache);
+    }
+
+    // GLib lists the user's applications for a type from the folder's cache alone. After a
+    // registration it lists the player, and the other entries of the folder (one in a
+    // subfolder) beside it, whether the cache was missing, stale or naming a removed entry.
+    void gioRegistersThePlayerForMp3_data() {
+        QTest::addColumn<QByteArray>("cacheBefore");
+        QTest::newRow("no cache") << QByteArray();
+        QTest::newRow("stale cache") << QByteArray("[MIME Cache]\naudio/mpeg=other.desktop;\n");
+        QTest::newRow("removed entry")
+            << QByteArray("[MIME Cache]\naudio/mpeg=gone.desktop;jorvane.desktop;\n"
+                          "audio/mp3=jorvane.desktop;\n");
+    }
+    void gioRegistersThePlayerForMp3() {
+        QFETCH(QByteArray, cacheBefore);
+        if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+            QSKIP("GLib's gio tool is not installed");
+        QTemporaryDir dir;
+        // TryExec must find the program, or GLib leaves the entry out whatever the cache.
+        const QString program = dir.filePath(QStringLiteral("jorvane"));
+        writeFile(program, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        const QString applications = QFileInfo(DesktopAssociation::desktopEntryPath()).path();
+        const QByteArray other = "[Desktop Entry]\nType=Application\nName=Other\n"
+                                 "Exec=/bin/true %f\nMimeType=audio/mpeg;\n";
+        writeFile(applications + "/other.desktop", other);
+        writeFile(applications + "/vendor/player.desktop", other);
+        if (!cacheBefore.isEmpty())
+            writeFile(DesktopAssociation::mimeCachePath(), cacheBefore);
+
+        RegisterMp3Association(dir.path() + u'/', QIcon());
+
+        QProcess gio;
+        QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+        english.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        gio.setProcessEnvironment(english);
+        gio.start(QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("audio/mpeg")});
+        QVERIFY(gio.waitForFinished(10000));
+        const QString listed = QString::fromUtf8(gio.readAllStandardOutput());
+        QVERIFY2(listed.contains(QStringLiteral("audio/mpeg”: jorvane.desktop\n")),
+                 qPrintable(listed));
+        const QString registered = listed.section(QStringLiteral("Registered applications:\n"), 1)
+                                       .section(QStringLiteral("Recommended"), 0, 0);
+        QCOMPARE(registered, QStringLiteral("\tjorvane.desktop\n\tother.desktop\n"
+                                            "\tvendor-player.desktop\n"));
+        QCOMPARE(readFile(DesktopAssociation::mimeCachePath()),
+                 QByteArray("[MIME Cache]\n"
+                            "audio/mp3=jorvane.desktop;\n"
+                            "audio/mpeg=jorvane.desktop;other.desktop;vendor-player.desktop;\n"
+                            "audio/x-mp3=jorvane.desktop;\n"));
     }
 
     void desktopEntryIsWrittenWithIconAndDefault() {

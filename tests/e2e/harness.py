@@ -433,7 +433,7 @@ DECODER_CONTROLS = {
 class Player:
     """One run of the built player with a fresh HOME and XDG folders."""
 
-    def __init__(self, desktop, *args, env=None):
+    def __init__(self, desktop, *args, env=None, cwd=None):
         self.desktop = desktop
         self.home = tempfile.mkdtemp(prefix="home-", dir=desktop.dir)
         runtime = os.path.join(self.home, "runtime")
@@ -445,7 +445,7 @@ class Player:
         self.env.pop("QT_QPA_PLATFORM", None)
         self.log = open(os.path.join(self.home, "player.log"), "w")
         self.proc = spawn([PLAYER] + list(args), env=self.env, stdout=self.log,
-                          stderr=subprocess.STDOUT)
+                          stderr=subprocess.STDOUT, cwd=cwd)
         self.window = wait_until(lambda: self.find(*self.size_of("player")), 15,
                                  what="the player window")
 
@@ -590,8 +590,8 @@ class PlayerCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.close()
 
-    def start_player(self, *args, env=None):
-        player = Player(self.desktop, *args, env=env)
+    def start_player(self, *args, env=None, cwd=None):
+        player = Player(self.desktop, *args, env=env, cwd=cwd)
         self.addCleanup(player.close)
         return player
 

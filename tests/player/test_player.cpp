@@ -16,6 +16,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/PropertiesWindow.h"
+#include "update/UpdateWindow.h"
+#include "update/VersionCheck.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sys/socket.h>
@@ -993,12 +996,27 @@ private slots:
         QCOMPARE(messages, QStringList({"Sorry, not yet Implemented!"}));
         QVERIFY(log.isEmpty());
         // Its box, and the one of "Online Updates", belong to the player, which stays on top.
+        // The update check answers once the server, here a closed port, fails it.
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        VersionCheck::setEndpointForTesting({QStringLiteral("127.0.0.1"), closedPort});
         for (const char *item : {"playlistEditor", "onlineUpdates"}) {
-            const ShownMessageBox box = whileMessageBoxShows([&] { trigger(item); });
+            const ShownMessageBox box = whileMessageBoxShows([&] {
+                trigger(item);
+                if (auto *check = app->update()->findChild<VersionCheck *>()) {
+                    QSignalSpy answered(check, &VersionCheck::finished);
+                    QVERIFY(answered.wait(5000));
+                }
+            });
             QVERIFY2(box.shown, item);
             QCOMPARE(box.owner, player()->window());
             QVERIFY(box.onTop);
         }
+        VersionCheck::setEndpointForTesting({});
         trigger("makerSite");
         trigger("webSite");
         QCOMPARE(urls, QStringList({"http://www.harbex.example/", "http://www.harbex.example/"}));

@@ -12,13 +12,17 @@
 #include "tools/PropertiesWindow.h"
 #include "tools/ToolControls.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -658,6 +662,108 @@ private slots:
                                             "save|WAV Files|*.wav|ALL Files|*.*|"}));
     }
 
+    // The output dialog's answer gets the format's suffix when its name has no dot of its
+    // own; an input keeps the name chosen.
+    void outputNameGetsTheFormatsSuffix_data() {
+        QTest::addColumn<bool>("encoder");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("decoder, bare name") << false << QStringLiteral("/music/décodé 660")
+                                            << QStringLiteral("/music/décodé 660.wav");
+        QTest::newRow("encoder, bare name")
+            << true << QStringLiteral("/music/take") << QStringLiteral("/music/take.mp3");
+        QTest::newRow("dot in the folder only") << false << QStringLiteral("/music/v1.2/take")
+                                                << QStringLiteral("/music/v1.2/take.wav");
+        QTest::newRow("own suffix, other case")
+            << false << QStringLiteral("/music/take.WAV") << QStringLiteral("/music/take.WAV");
+        QTest::newRow("other suffix kept")
+            << true << QStringLiteral("/music/take.mp2") << QStringLiteral("/music/take.mp2");
+    }
+    void outputNameGetsTheFormatsSuffix() {
+        QFETCH(bool, encoder);
+        QFETCH(QString, answer);
+        QFETCH(QString, output);
+        Encoder e;
+        Decoder d;
+        JobWindow &form = encoder ? static_cast<JobWindow &>(e.form) : d.form;
+        Dialogs dialogs;
+        form.Show();
+        dialogs.answers = {QStringLiteral("/music/in"), answer};
+        click(control(form, encoder ? "inputWav" : "inputMp3"));
+        click(control(form, encoder ? "outputMp3" : "outputWav"));
+        QCOMPARE(form.inputPath, QStringLiteral("/music/in"));
+        QCOMPARE(form.outputPath, output);
+        QCOMPARE(control<QLabel>(form, "outputPathLabel")->text(), output);
+    }
+
+    // The real save dialog: a bare name typed in comes back with the suffix, and a file
+    // that already has the suffixed name is asked about before it would be replaced.
+    void saveDialogAddsTheSuffixBeforeAskingToReplace() {
+        QTemporaryDir dir;
+        CommonDialog dialog;
+        dialog.setFilter(QStringLiteral("WAV Files|*.wav|ALL Files|*.*"));
+        dialog.setDefaultSuffix(QStringLiteral("wav"));
+        QStringList questions;
+        int answers = 0;
+        QTimer person;
+        person.setInterval(10);
+        connect(&person, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *question = qobject_cast<QMessageBox *>(modal)) {
+                questions << question->text();
+                question->button(QMessageBox::No)->click();
+            } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                if (answers++ > 0) {
+                    files->reject();
+                    return;
+                }
+                files->selectFile(dir.filePath(QStringLiteral("song")));
+                // Queued: the question comes up inside the accept, and this timer does
+                // not fire again while its own handler runs.
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            }
+        });
+        person.start();
+        QVERIFY(dialog.ShowSave(nullptr));
+        QCOMPARE(dialog.fileName(), dir.filePath(QStringLiteral("song.wav")));
+        QVERIFY(questions.isEmpty());
+
+        QFile existing(dialog.fileName());
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        answers = 0;
+        QVERIFY(!dialog.ShowSave(nullptr));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.at(0).contains(QStringLiteral("song.wav")), qPrintable(questions.at(0)));
+    }
+
+    // Escape closes each tool window as its Exit does; the job windows keep their paths.
+    void escapeClosesTheToolWindows_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("encoder") << "encoder";
+        QTest::newRow("decoder") << "decoder";
+        QTest::newRow("properties") << "properties";
+    }
+    void escapeClosesTheToolWindows() {
+        QFETCH(QString, tool);
+        Encoder e;
+        Decoder d;
+        PropertiesWindow properties;
+        Form &form = tool == QLatin1String("encoder")   ? static_cast<Form &>(e.form)
+                     : tool == QLatin1String("decoder") ? static_cast<Form &>(d.form)
+                                                        : properties;
+        e.form.outputPath = QStringLiteral("/music/out.mp3");
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowActive(form.window()));
+        QTest::keyClick(form.window()->focusWidget() ? form.window()->focusWidget() : form.window(),
+                        Qt::Key_Escape);
+        QVERIFY(!form.isLoaded());
+        flushDeletes();
+        QCOMPARE(e.form.outputPath, QStringLiteral("/music/out.mp3"));
+        form.Show();
+        QVERIFY(form.isLoaded());
+    }
+
     // Without an output the engine's OpenFile would play the input aloud.
     void decoderRefusesJobsWithoutTwoDistinctPaths() {
         Decoder d;
@@ -932,10 +1038,10 @@ private slots:
                                        << "Live take";
         QTest::newRow("no year, no comment") << short(0) << ""
                                              << ""
-                                             << "Artist A";
+                                             << "";
         QTest::newRow("negative year") << short(-5) << ""
                                        << "-5"
-                                       << "Artist A";
+                                       << "";
     }
 
     void tagsFieldsYearsAndReadOrder() {
@@ -975,6 +1081,7 @@ private slots:
         QStringList log;
         FakeMp3Play engine(&log);
         engine.title = QStringLiteral("First");
+        engine.artist = QStringLiteral("Artist A");
         PropertiesWindow tags;
         tags.setPlayerEngine(&engine);
         tags.setPath(QStringLiteral("/music/first.mp3"));
@@ -997,10 +1104,15 @@ private slots:
         QCOMPARE(tags.Path()->cursorPosition(), 0);
         QCOMPARE(song->cursorPosition(), 0);
 
+        QCOMPARE(control<QPlainTextEdit>(tags, "comments")->toPlainText(), QString());
+
         engine.title = QStringLiteral("Second");
+        engine.comment = QStringLiteral("Live take");
         engine.totalLength = 0;
         tags.setPath(QStringLiteral("/music/second.mp3"));
         QCOMPARE(song->text(), QStringLiteral("Second"));
+        QCOMPARE(control<QPlainTextEdit>(tags, "comments")->toPlainText(),
+                 QStringLiteral("Live take"));
         QCOMPARE(control<QLabel>(tags, "length")->text(), QStringLiteral("No File"));
 
         QVERIFY(tags.window()->close());

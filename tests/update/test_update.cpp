@@ -2,6 +2,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/WindowServices.h"
 #include "settings/LinkLabel.h"
+#include "tests/support/MessageBoxProbe.h"
 #include "tests/support/TestEnvironment.h"
 #include "update/OnlineUpdates.h"
 #include "update/UpdateWindow.h"
@@ -307,11 +308,90 @@ private slots:
         QCOMPARE(m_messages, QStringList{QStringLiteral("You'll be reminded again later.")});
     }
 
-    void onlineUpdatesOnlySaysSo() {
-        showNoUpdatesMessage(nullptr);
-        QCOMPARE(m_messages, QStringList{QStringLiteral("No updates available")});
-        QVERIFY(!m_offer->isLoaded());
-        QVERIFY(!m_server->hasClient());
+    // The check the user asks for tells every outcome: the offer for a higher revision, a
+    // message otherwise, naming a server that was never reached as such.
+    void requestedCheckTellsTheOutcome_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("newer") << "answers" << Headers + "046" << true << "";
+        QTest::newRow("same") << "answers" << Headers + "045" << false << noUpdatesMessage();
+        QTest::newRow("not a number")
+            << "answers" << QByteArray("HTTP/1.0 404 Not Found\r\n\r\n<html></html>") << false
+            << noUpdatesMessage();
+        QTest::newRow("refused") << "refuses" << QByteArray() << false
+                                 << serverUnreachableMessage();
+        QTest::newRow("unknown name")
+            << "unknown" << QByteArray() << false << serverUnreachableMessage();
+        QTest::newRow("silent until the limit")
+            << "silent" << QByteArray() << false << serverUnreachableMessage();
+    }
+    void requestedCheckTellsTheOutcome() {
+        QFETCH(QString, server);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, offered);
+        QFETCH(QString, message);
+        QString host = QStringLiteral("127.0.0.1");
+        quint16 port = m_server->port();
+        if (server == QLatin1String("refuses")) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        } else if (server == QLatin1String("unknown")) {
+            host = QStringLiteral("no-such-host.invalid");
+        }
+        constexpr int silenceLimitMs = 300;
+        VersionCheck::setEndpointForTesting({host, port, silenceLimitMs});
+        m_player->window.show();
+        checkForUpdatesOnRequest(&m_player->window, m_offer.get(),
+                                 [this] { return m_player->revisionField; });
+        auto *check = m_offer->findChild<VersionCheck *>();
+        QVERIFY(check);
+        QSignalSpy finished(check, &VersionCheck::finished);
+        if (!reply.isEmpty()) {
+            QTRY_COMPARE(m_server->received, ExpectedRequest);
+            m_server->send(reply);
+            m_server->close();
+        }
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(offerShown(), offered);
+        QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(!check->isConnectionOpen());
+    }
+
+    // A second request while the first runs replaces it: one answer, one connection.
+    void requestedCheckAnswersOnceWhenAskedTwice() {
+        VersionCheck::setEndpointForTesting({QStringLiteral("127.0.0.1"), m_server->port(), 5000});
+        const auto revision = [this] {
+            return m_player->revisionField;
+        };
+        checkForUpdatesOnRequest(nullptr, m_offer.get(), revision);
+        checkForUpdatesOnRequest(nullptr, m_offer.get(), revision);
+        QCOMPARE(m_offer->findChildren<VersionCheck *>().size(), 1);
+        QTRY_COMPARE(m_server->received, ExpectedRequest);
+        m_server->send(Headers + "045");
+        m_server->close();
+        QTRY_COMPARE(m_messages, QStringList{noUpdatesMessage()});
+    }
+
+    // Its message belongs to the window it was asked from and stays above it.
+    void requestedCheckMessageBelongsToItsWindow() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        VersionCheck::setEndpointForTesting({QStringLiteral("127.0.0.1"), closedPort, 5000});
+        m_player->window.show();
+        const ShownMessageBox box = whileMessageBoxShows([this] {
+            checkForUpdatesOnRequest(&m_player->window, m_offer.get(), {});
+            QSignalSpy finished(m_offer->findChild<VersionCheck *>(), &VersionCheck::finished);
+            QVERIFY(finished.wait(5000));
+        });
+        QVERIFY(box.shown);
+        QCOMPARE(box.owner, &m_player->window);
+        QVERIFY(box.onTop);
+        QCOMPARE(box.text, serverUnreachableMessage());
     }
 
     void openWebAddressTakesWebAddressesOnly() {
