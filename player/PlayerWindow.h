@@ -114,11 +114,8 @@ public:
     void setMenuPopperForTesting(MenuPopper popper) { m_menuPopper = std::move(popper); }
 
 signals:
-    // The strip follows these: its lights from the play state, its seek track's length
-    // while the player waits to open a file, and its track scaled to the file when the
-    // file opens.
-    void stripLightsDue();
-    void stripLightsStopped();
+    // The strip follows these: its seek track's length while the player waits to open a
+    // file, and its track scaled to the file when the file opens.
     void stripRefreshWanted(bool on);
     void stripTrackSized(int totalFrames);
     // The clock's texts, whenever its seconds change.
@@ -160,6 +157,7 @@ private:
     // Transport (PlayerTransport.cpp): what the window shows when the session reports.
     std::optional<QString> askForFile();
     void showPlayState();
+    void followPlayState();
     void playRequested();
     void fileOpened();
     void fileEnded(bool repeating);

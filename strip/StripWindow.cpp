@@ -55,6 +55,11 @@ constexpr int RefreshEndTwips = 100;
 StripWindow::StripWindow(PlaybackSession *session, QObject *parent)
     : Form(parent), m_session(session) {
     connect(session, &PlaybackSession::positionChanged, this, &StripWindow::showPosition);
+    // A strip not made yet reads the state when it is made.
+    connect(session, &PlaybackSession::stateChanged, this, [this] {
+        if (isLoaded())
+            showPlayState();
+    });
 }
 
 SkinPicture *StripWindow::picture(const QString &name, const QString &skin, int left, int top,
@@ -214,12 +219,6 @@ void StripWindow::showPlayState() {
     showPlayLights(m_lightPlaying, m_lightStopped, m_session->state());
 }
 
-void StripWindow::showStopped() {
-    window();
-    m_lightPlaying->setShown(false);
-    m_lightStopped->setShown(true);
-}
-
 void StripWindow::setRefreshing(bool on) {
     window();
     if (!on)
@@ -271,17 +270,15 @@ void StripWindow::surfacePress(Qt::MouseButton button) {
         menu->exec(at);
 }
 
-// Unlike the player's stop, the pending open-and-play step, the refresher, the level meter,
-// the title and the player's lights are left as they are.
+// Unlike the player's stop, the pending open-and-play step, the refresher, the level meter
+// and the title are left as they are; the lights of both windows follow the state.
 void StripWindow::stop() {
     m_session->stopSound();
-    showPlayState();
 }
 
-// Unlike the player's pause, the refresher and the player's pictures are left alone.
+// Unlike the player's pause, the refresher is left alone.
 void StripWindow::pause() {
     m_session->pause();
-    showPlayState();
 }
 
 // The strip's jumps are the player's: from the last frame heard, on the press.

@@ -15,11 +15,11 @@ class SkinPicture;
 
 // The strip: a one-line, always-on-top stand-in for the player window. It has no playback
 // of its own: its buttons forward to the playback session, its seek thumb follows the
-// session's position, and the player window tells it when its clock, lights, track length
-// and refresher change (see PlayerWindow's strip signals). What it needs of the player
-// (its menu, its place, bringing it back, ending the program) it reaches through the
-// links the application sets. Created hidden at its first use and kept until the program
-// ends. User-interface thread only.
+// session's position and its lights the session's play state; the player window tells it
+// when its clock, track length and refresher change (see PlayerWindow's strip signals). What it
+// needs of the player (its menu, its place, bringing it back, ending the program) it reaches
+// through the links the application sets. Created hidden at its first use and kept until the
+// program ends. User-interface thread only.
 class StripWindow : public Form {
     Q_OBJECT
 public:
@@ -42,9 +42,9 @@ public:
     // A control by its objectName; creates the window when it is not there.
     template <typename T> T *control(const QString &name) { return window()->findChild<T *>(name); }
 
-    // What the player tells the strip.
+    // The lights show the session's play state; they follow every change of it.
     void showPlayState();
-    void showStopped();
+    // What the player tells the strip.
     void setRefreshing(bool on);
     bool isRefreshing();
     void sizeTrack(int totalFrames);
