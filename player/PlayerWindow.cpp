@@ -43,7 +43,9 @@ PlayerWindow::PlayerWindow(PlaybackSession *session, QObject *parent)
     };
     session->setFileAsker([this] { return askForFile(); });
     connectSession();
+    // Desktops put an icon's menu on the right button; the left one opens it as well.
     connect(&m_trayIcon, &TrayIcon::clicked, this, &PlayerWindow::trayClicked);
+    connect(&m_trayIcon, &TrayIcon::rightClicked, this, &PlayerWindow::trayClicked);
     connect(&m_trayIcon, &TrayIcon::doubleClicked, this, &PlayerWindow::trayDoubleClicked);
 }
 

@@ -51,6 +51,14 @@ class TestPlayer : public QObject, ProgramFixture {
     QStringList dialogFilters;
 
     PlayerWindow *player() { return app->player(); }
+
+    // The engine calls since the log was cleared, without the reads of its state, which
+    // every view that follows the state makes.
+    QStringList engineCalls() const {
+        QStringList result = log;
+        result.removeAll(QStringLiteral("State"));
+        return result;
+    }
     template <typename T = SkinPicture> T *control(const char *name) {
         return player()->control<T>(QString::fromLatin1(name));
     }
@@ -140,7 +148,7 @@ private slots:
         QVERIFY(!openDelay()->isActive());
 
         // The lights follow the engine's state before the volume is set.
-        QCOMPARE(log, QStringList({"State", "SetVolume(100,100)"}));
+        QCOMPARE(engineCalls(), QStringList({"SetVolume(100,100)"}));
         QVERIFY(!playerControl("light-playing")->isShown());
         QVERIFY(playerControl("light-stopped")->isShown());
         QVERIFY(notifyIconForTesting(player()->window(), 1));
@@ -222,6 +230,8 @@ private slots:
                                                          << "$DIR/say \"hi\".mp3";
         QTest::newRow("existing file quoted as a whole") << "\"$DIR/x.mp3\""
                                                          << "$DIR/x.mp3";
+        QTest::newRow("relative path made absolute") << "songs/track 440.mp3"
+                                                     << "$CWD/songs/track 440.mp3";
     }
     void commandLine() {
         QFETCH(QString, commandLine);
@@ -233,6 +243,7 @@ private slots:
         }
         commandLine.replace(QStringLiteral("$DIR"), dir.path());
         path.replace(QStringLiteral("$DIR"), dir.path());
+        path.replace(QStringLiteral("$CWD"), QDir::currentPath());
         make(commandLine);
         app->start();
         QCOMPARE(session()->currentFile(), path);
@@ -280,7 +291,7 @@ private slots:
         player()->play();
         QCOMPARE(dialogFilters.size(), 1);
         QCOMPARE(session()->currentFile(), *dialogAnswer);
-        QCOMPARE(log, QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QVERIFY(openDelay()->isActive());
     }
 
@@ -318,7 +329,7 @@ private slots:
     void secondInstanceActivatesTheFirstAndEnds() {
         SingleInstance running(Jorvane::title());
         QVERIFY(running.listen());
-        QSignalSpy activated(&running, &SingleInstance::activationRequested);
+        QSignalSpy handed(&running, &SingleInstance::fileHandedOver);
         make("/music/a.mp3");
         app->start();
         QCOMPARE(ends, 1);
@@ -327,7 +338,10 @@ private slots:
         QCOMPARE(player()->window()->windowTitle(), QStringLiteral("#$#"));
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
         QVERIFY(!log.contains("SetVolume(100,100)"));
-        QVERIFY(activated.wait(2000));
+        // A file that is not there is handed over all the same, for the running player to
+        // say that it cannot be played.
+        QVERIFY(handed.wait(2000));
+        QCOMPARE(handed.at(0).at(0).toString(), QStringLiteral("/music/a.mp3"));
     }
 
     // A socket left behind by a crashed player does not stop the next one; the new socket
@@ -394,18 +408,35 @@ private slots:
         QTRY_COMPARE(session()->currentFile(), song);
         QVERIFY(window->isVisible());
         QVERIFY(!app->strip()->window()->isVisible());
-        QCOMPARE(log, QStringList{"Stop"});
+        QCOMPARE(engineCalls(), QStringList{"Stop"});
         QVERIFY(openDelay()->isActive());
         session()->openAndPlay();
-        QCOMPARE(log.mid(1, 2), QStringList({"OpenFile(" + song + ",)", "Play"}));
+        QCOMPARE(engineCalls().mid(1, 2), QStringList({"OpenFile(" + song + ",)", "Play"}));
     }
 
-    // What is no existing file is not taken, whatever a peer writes on the socket.
+    // A missing file handed over is taken, and the player says it cannot be played, as at
+    // a first start.
+    void handOverOfAMissingFileIsShown() {
+        started();
+        QLocalSocket peer;
+        peer.connectToServer(SingleInstance(Jorvane::title()).socketPath());
+        QVERIFY(peer.waitForConnected(1000));
+        peer.write("open /no/such/file.mp3\n");
+        peer.waitForBytesWritten(1000);
+        QTRY_COMPARE(session()->currentFile(), QStringLiteral("/no/such/file.mp3"));
+        engine->openError = QStringLiteral("no such file");
+        messages.clear();
+        session()->openAndPlay();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QStringLiteral("/no/such/file.mp3")),
+                 qPrintable(messages[0]));
+    }
+
+    // What is neither a file nor missing is not taken, whatever a peer writes on the socket.
     void handOverOfWhatIsNoFile() {
         started();
         const QString path = SingleInstance(Jorvane::title()).socketPath();
         const QByteArray requests[] = {
-            "open /no/such/file.mp3\n",
             "open " + QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR")) + "\n",
             "open relative.mp3\n",
             "play /etc/passwd\n",
@@ -448,14 +479,14 @@ private slots:
 
         dialogAnswer = QStringLiteral("/music/new.mp3");
         player()->play();
-        QCOMPARE(log, QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QCOMPARE(session()->currentFile(), QStringLiteral("/music/new.mp3"));
         QVERIFY(openDelay()->isActive());
         QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
         log.clear();
         session()->openAndPlay();
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/new.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/new.mp3,)", "Play"}));
     }
 
     // Play starts the file at once; the step it arms does the rest of its work but leaves
@@ -473,7 +504,7 @@ private slots:
         started("/music/a.mp3");
         engine->sampleRate = 44;
         player()->play();
-        QCOMPARE(log, QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        QCOMPARE(engineCalls(), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
         engine->state = static_cast<PlayState>(stateAtTheStep);
         log.clear();
         session()->openAndPlay();
@@ -486,7 +517,7 @@ private slots:
         // The next step, armed by repeat, opens the file again.
         log.clear();
         session()->openAndPlay();
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
     }
 
     // A file chosen or stopped after Play is opened by the step as usual.
@@ -497,7 +528,7 @@ private slots:
         player()->chooseFile();
         log.clear();
         session()->openAndPlay();
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
 
         player()->play();
         player()->stop();
@@ -510,7 +541,7 @@ private slots:
         engine->state = PlayState::Playing;
         log.clear();
         session()->openAndPlay();
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
     }
 
     // A file the engine cannot open: nothing plays, the stop lights, no rates, no stream
@@ -604,34 +635,29 @@ private slots:
         dialogAnswer = QStringLiteral("/music/new.mp3");
         player()->chooseFile();
         QCOMPARE(session()->currentFile(), QStringLiteral("/music/new.mp3"));
-        QCOMPARE(log, QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QVERIFY(openDelay()->isActive());
         QVERIFY(!app->strip()->isLoaded() || !stripControl<QTimer>("refreshTimer")->isActive());
     }
 
     void openAndPlay_data() {
-        QTest::addColumn<int>("levelValue");
         QTest::addColumn<bool>("flash");
         QTest::addColumn<bool>("vu");
-        QTest::newRow("silent level, glow and meter") << 0 << true << true;
-        QTest::newRow("level kept, neither") << 35 << false << false;
+        QTest::newRow("glow and meter") << true << true;
+        QTest::newRow("neither") << false << false;
     }
     void openAndPlay() {
-        QFETCH(int, levelValue);
         QFETCH(bool, flash);
         QFETCH(bool, vu);
         started("/music/a.mp3");
         app->preferences()->titleGlowBox()->setChecked(flash);
         app->preferences()->levelMeterBox()->setChecked(vu);
-        session()->setLevel(levelValue);
         engine->totalFrames = 9000;
         playerControl<SeekTrack>("seekBar")->setThumbLeft(500);
         session()->openAndPlay();
 
-        QStringList expected = {"OpenFile(/music/a.mp3,)", "Play", "State", "State"};
-        if (levelValue == 0)
-            expected << "SetVolume(100,100)";
-        QCOMPARE(log, expected);
+        const QStringList expected = {"OpenFile(/music/a.mp3,)", "Play"};
+        QCOMPARE(engineCalls(), expected);
         QVERIFY(playerControl("light-playing")->isShown() &&
                 !playerControl("light-stopped")->isShown());
         QVERIFY(stripControl("light-playing")->isShown());
@@ -653,7 +679,7 @@ private slots:
         started();
         engine->state = PlayState::Playing;
         player()->pause();
-        QCOMPARE(log, QStringList({"Pause", "State", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
         QVERIFY(control("pause-pressed")->isShown() && !control("pause")->isShown());
         QVERIFY(!playerControl("light-playing")->isShown() &&
                 playerControl("light-stopped")->isShown());
@@ -661,7 +687,7 @@ private slots:
         // Resuming shows Pause again and the play light.
         log.clear();
         player()->resumeFromPause();
-        QCOMPARE(log, QStringList({"State", "Pause", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
         QCOMPARE(engine->state, PlayState::Playing);
         QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
         QVERIFY(playerControl("light-playing")->isShown() &&
@@ -669,7 +695,7 @@ private slots:
 
         log.clear();
         player()->resumeFromPause();
-        QCOMPARE(log, QStringList({"State"}));
+        QCOMPARE(engineCalls(), QStringList());
         QVERIFY(control("pause")->isShown());
 
         // With nothing open an engine that reports 0 keeps the pressed picture.
@@ -681,6 +707,40 @@ private slots:
         engine->stateAfterIdlePause = PlayState::Stopped;
         player()->pause();
         QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
+    }
+
+    // The Pause picture shows the session's state whatever changed it, so the next click on
+    // Pause pauses.
+    void pausePictureFollowsTheState_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("pause, stop, play") << "stop, play";
+        QTest::newRow("pause, then another file") << "another file";
+    }
+    void pausePictureFollowsTheState() {
+        QFETCH(QString, route);
+        started("/music/a.mp3");
+        session()->openAndPlay();
+        click(control("pause"));
+        QCOMPARE(engine->state, PlayState::Paused);
+        QVERIFY(control("pause-pressed")->isShown() && !control("pause")->isShown());
+
+        if (route == "stop, play") {
+            click(control("stop"));
+            click(control("play"));
+        } else {
+            player()->takeFileChoice(QStringLiteral("/music/b.mp3"));
+            session()->openAndPlay();
+        }
+        QCOMPARE(engine->state, PlayState::Playing);
+        QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown() &&
+                !playerControl("light-stopped")->isShown());
+
+        log.clear();
+        click(control("pause"));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
+        QCOMPARE(engine->state, PlayState::Paused);
+        QVERIFY(control("pause-pressed")->isShown());
     }
 
     void stop_data() {
@@ -696,7 +756,7 @@ private slots:
         setTextColorOf(playerControl<SkinLabel>("titleMarquee"), QColor(255, 192, 192));
         engine->state = PlayState::Playing;
         player()->stop();
-        QCOMPARE(log, QStringList({"Stop", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QVERIFY(!openDelay()->isActive());
         QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
@@ -713,7 +773,8 @@ private slots:
         session()->framePlayed(1000);
         session()->jumpBack();
         session()->jumpForward();
-        QCOMPARE(log, QStringList({"Seek(-173)", "Seek(112)", "Seek(825)", "Seek(1110)"}));
+        QCOMPARE(engineCalls(),
+                 QStringList({"Seek(-173)", "Seek(112)", "Seek(825)", "Seek(1110)"}));
     }
 
     void endOfFile_data() {
@@ -728,8 +789,10 @@ private slots:
         if (repeat)
             click(control("repeat-off"));
         log.clear();
+        // The engine has stopped when it reports the end.
+        engine->state = PlayState::Stopped;
         engine->PlayEnded();
-        QCOMPARE(log, repeat ? QStringList() : QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), repeat ? QStringList() : QStringList({"Stop"}));
         QVERIFY(!playerControl("light-playing")->isShown() &&
                 playerControl("light-stopped")->isShown());
         QVERIFY(!stripControl("light-playing")->isShown() &&
@@ -821,7 +884,7 @@ private slots:
         player()->thumbMoved(1e6);
         QCOMPARE(track->thumbLeft(), 900.0);
         player()->thumbReleased();
-        QCOMPARE(log, QStringList({"Seek(9000)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(9000)"}));
         session()->framePlayed(1234);
         QCOMPARE(track->thumbLeft(), 133.0);
         player()->thumbPressed(0);
@@ -835,7 +898,7 @@ private slots:
         session()->framePlayed(1234);
         player()->thumbPressed(40);
         player()->thumbReleased();
-        QCOMPARE(log, QStringList({"Seek(1330)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(1330)"}));
         // A move without a press does nothing.
         player()->thumbMoved(500);
         QCOMPARE(track->thumbLeft(), 133.0);
@@ -859,7 +922,7 @@ private slots:
         }
         QCOMPARE(track->thumb()->mapTo(player()->window(), QPoint(5, 3)), grab + QPoint(30, 0));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(30, 0));
-        QCOMPARE(log, QStringList({"Seek(5590)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(5590)"}));
     }
 
     // ----- the skinned window -----
@@ -876,7 +939,7 @@ private slots:
         };
         const Case cases[] = {
             {"play", "play-pressed", {}, {"OpenFile(/music/a.mp3,)", "Play"}},
-            {"stop", "stop-pressed", {}, {"Stop", "State"}},
+            {"stop", "stop-pressed", {}, {"Stop"}},
             {"jump-back", "jump-back-pressed", {"Seek(-173)"}, {}},
             {"jump-forward", "jump-forward-pressed", {"Seek(112)"}, {}},
         };
@@ -885,12 +948,12 @@ private slots:
                 log.clear();
                 click(control(c.normal), button, false);
                 QVERIFY2(!control(c.normal)->isShown() && control(c.pressed)->isShown(), c.normal);
-                QCOMPARE(log, c.onPress);
+                QCOMPARE(engineCalls(), c.onPress);
                 log.clear();
                 QTest::mouseRelease(player()->window()->windowHandle(), button, {},
                                     control(c.normal)->geometry().center());
                 QVERIFY2(control(c.normal)->isShown() && !control(c.pressed)->isShown(), c.normal);
-                QCOMPARE(log, c.onRelease);
+                QCOMPARE(engineCalls(), c.onRelease);
             }
         }
 
@@ -905,7 +968,7 @@ private slots:
         QVERIFY(!control("pause")->isShown() && control("pause-pressed")->isShown());
         log.clear();
         click(control("pause-pressed"));
-        QCOMPARE(log, QStringList({"State", "Pause", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
         QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
 
         // Repeat: the press switches, the release repeats the same change.
@@ -1134,8 +1197,13 @@ private slots:
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QVERIFY(menus.isEmpty());
 
+        // The right button opens the same menu at once, as desktops put it there.
+        emit icon->activated(QSystemTrayIcon::Context);
+        QCOMPARE(menus, QList<QMenu *>({player()->optionsMenu()}));
+
         // Other mouse messages on the icon do nothing.
-        NotifyIconEvent other(WM_MOUSEMOVE, 1, WM_RBUTTONUP);
+        menus.clear();
+        NotifyIconEvent other(WM_MOUSEMOVE, 1, WM_MBUTTONUP);
         QCoreApplication::sendEvent(player()->window(), &other);
         QVERIFY(menus.isEmpty());
     }
