@@ -2,6 +2,7 @@
 
 #include "app/PlaybackSession.h"
 #include "desktop/EngineWatch.h"
+#include "desktop/Mp3FileCheck.h"
 #include "desktop/MprisPlayer.h"
 #include "desktop/MprisRoot.h"
 #include "player/PlayerWindow.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 
 namespace {
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
@@ -26,6 +28,9 @@ MprisService::MprisService(PlaybackSession *session, PlayerWindow *player, Engin
     connect(engine, &EngineWatch::changed, this, &MprisService::refresh);
     connect(engine, &EngineWatch::seeked, this, &MprisService::announceSeek);
     connect(engine, &AbstractMp3Play::FramePlayed, this, [this] { m_seekFrame = -1; });
+    // What can be done changes with the file chosen, before the engine hears of it.
+    connect(session, &PlaybackSession::fileChanged, this, &MprisService::refresh);
+    connect(session, &PlaybackSession::stateChanged, this, &MprisService::refresh);
     refresh();
 }
 
@@ -113,11 +118,24 @@ double MprisService::volume() const {
     return m_engine->VolumeRight() / 100.0;
 }
 
+bool MprisService::canPlay() const {
+    return m_session->hasFile();
+}
+
+bool MprisService::canPause() const {
+    return m_engine->State() != PlayState::Stopped;
+}
+
+bool MprisService::canSeek() const {
+    return m_engine->State() != PlayState::Stopped;
+}
+
+// Without a file Play would have to ask the user for one; a bus request never does.
 void MprisService::play() {
     const PlayState state = m_engine->State();
     if (state == PlayState::Paused)
         m_player->pause();
-    else if (state != PlayState::Playing)
+    else if (state != PlayState::Playing && canPlay())
         m_player->play();
 }
 
@@ -128,7 +146,7 @@ void MprisService::pause() {
 
 void MprisService::playPause() {
     if (m_engine->State() == PlayState::Stopped)
-        m_player->play();
+        play();
     else
         m_player->pause();
 }
@@ -159,12 +177,16 @@ void MprisService::seekTo(qlonglong position) {
     m_engine->Seek(static_cast<int>(std::llround(double(position) / 1000.0 / frameMs)));
 }
 
+// file://localhost/ names this machine, as an empty host does. What the engine would
+// refuse is refused here, before the playing track is stopped for it.
 bool MprisService::openUri(const QString &uri) {
-    const QUrl url(uri, QUrl::TolerantMode);
+    QUrl url(uri, QUrl::TolerantMode);
     if (!url.isValid() || !url.isLocalFile())
         return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
     const QString path = url.toLocalFile();
-    if (!QFileInfo(path).isFile())
+    if (!Mp3FileCheck::isPlayable(path))
         return false;
     m_player->takeFileChoice(path);
     return true;
@@ -209,6 +231,15 @@ void MprisService::refresh() {
     const double level = volume();
     if (level != m_volume)
         changed.insert(QStringLiteral("Volume"), m_volume = level);
+    const std::pair<const char *, bool> abilities[] = {
+        {"CanPlay", canPlay()}, {"CanPause", canPause()}, {"CanSeek", canSeek()}};
+    for (const auto &[name, able] : abilities) {
+        const QString key = QLatin1String(name);
+        if (!m_abilities.contains(key) || m_abilities.value(key) != able) {
+            m_abilities.insert(key, able);
+            changed.insert(key, able);
+        }
+    }
     if (!changed.isEmpty())
         sendPropertiesChanged(PlayerInterface, changed);
 }

@@ -15,10 +15,11 @@ class PlayerWindow;
 //
 // Every request goes through the player window's own operations (play, pause and stop,
 // the file choice, the volume level, exitProgram), so the lights, clock,
-// title, strip and meter follow as they do for the buttons. PlaybackStatus, Metadata and
-// Volume are compared with what was last announced whenever the engine reports a change,
-// and PropertiesChanged carries only what differs; Seeked follows every seek, whoever
-// asked for it. Position is worked out when asked and never announced on a timer.
+// title, strip and meter follow as they do for the buttons. PlaybackStatus, Metadata,
+// Volume, CanPlay, CanPause and CanSeek are compared with what was last announced whenever
+// the engine or the session reports a change, and PropertiesChanged carries only what
+// differs; Seeked follows every seek, whoever asked for it. Position is worked out when asked and
+// never announced on a timer.
 //
 // Times are microseconds, as MPRIS counts them; the volume is 0.0 to 1.0 over the
 // player's twenty steps of 5. Without a session bus the service stays unregistered and
@@ -47,6 +48,11 @@ public:
     qlonglong position() const;
     double volume() const;
     QString trackId() const;
+    // What a request can do now: Play needs a chosen file (it never asks the user for
+    // one), Pause and seeks a file that plays or is paused.
+    bool canPlay() const;
+    bool canPause() const;
+    bool canSeek() const;
 
     // What the adaptors ask for. The Boolean results say whether the request was taken.
     void play();
@@ -79,6 +85,7 @@ private:
     QString m_status;
     QVariantMap m_metadata;
     double m_volume = -1;
+    QVariantMap m_abilities;
     QString m_trackPath;
     int m_trackNumber = 0;
     // The frame a seek went to, standing for the position until the engine reports one.
