@@ -232,7 +232,7 @@ void PlayerWindow::createControls(FormWindow *window) {
 
     m_seekBar = new SeekTrack(QStringLiteral("seek-thumb"), window);
     m_seekBar->setObjectName(QStringLiteral("seekBar"));
-    m_seekBar->setTwipsGeometry(325, 1740, 3398, 135);
+    m_seekBar->setTwipsGeometry(325, 1740, SeekBarWidthTwips, 135);
     m_seekBar->setAutoFillBackground(false);
     QPalette track = m_seekBar->palette();
     track.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
@@ -241,7 +241,7 @@ void PlayerWindow::createControls(FormWindow *window) {
     m_seekBar->setLineY(60);
     m_seekBar->setLineEnd(3240);
     m_seekBar->thumb()->setObjectName(QStringLiteral("seekThumb"));
-    m_seekBar->setThumbSize(285, 105);
+    m_seekBar->setThumbSize(SeekThumbWidthTwips, 105);
 
     m_marqueeTimer = timer(QStringLiteral("marqueeTimer"), 100);
     m_toolsAnimationTimer = timer(QStringLiteral("toolsAnimationTimer"), 75);

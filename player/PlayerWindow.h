@@ -99,8 +99,15 @@ public:
     void scrollTitle();
     void glowStep();
     static constexpr int GlowColours = 4;
-    // One twip of the seek bar stands for this many frames.
+    // One twip of the seek bar stands for this many frames, for every file whose end fits
+    // on the bar at that scale; a longer file gets as many more as puts its end at the
+    // bar's end (seekFramesPerTwip()).
     static constexpr int SeekFramesPerTwip = 10;
+    // The seek bar as the window lays it out, and its thumb, twips.
+    static constexpr int SeekBarWidthTwips = 3398;
+    static constexpr int SeekThumbWidthTwips = 285;
+    // The frames one twip of the seek bar stands for with the current file.
+    double seekFramesPerTwip() const { return m_seekFramesPerTwip; }
 
     // One repeat of a held volume button (PlayerVolume.cpp).
     void volumeUpStep();
@@ -249,7 +256,9 @@ private:
     CommonDialog m_fileDialog;
     QString m_titleText;
     QString m_marqueeText;
-    ThumbDrag m_thumbDrag{SeekFramesPerTwip};
+    double m_seekFramesPerTwip = SeekFramesPerTwip;
+    // Works in twips; the window turns its places into frames at the file's scale.
+    ThumbDrag m_thumbDrag{1};
     SingleInstance *m_instance = nullptr;
     // Without a notification area the player keeps a taskbar entry and minimises there,
     // so that it can always be brought back. Decided when the window is made.

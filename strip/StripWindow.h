@@ -23,8 +23,14 @@ class SkinPicture;
 class StripWindow : public Form {
     Q_OBJECT
 public:
-    // How many frames one twip of the strip's seek track stands for.
+    // How many frames one twip of the strip's seek track stands for, for every file whose
+    // end fits on the track at that scale; a longer file gets as many more as puts its end
+    // at the track's end (seekFramesPerTwip()).
     static constexpr int SeekFramesPerTwip = 30;
+    // The seek track as the strip lays it out, and its thumb, twips.
+    static constexpr int SeekTrackWidthTwips = 765;
+    static constexpr int SeekThumbWidthTwips = 45;
+    double seekFramesPerTwip() const { return m_seekFramesPerTwip; }
 
     struct PlayerLinks {
         std::function<QMenu *()> optionsMenu;
@@ -100,7 +106,9 @@ private:
     SeekTrack *m_seekBar = nullptr;
     QTimer *m_refreshTimer = nullptr;
 
-    // Drag state of the thumb; it outlives the controls.
-    ThumbDrag m_thumbDrag{SeekFramesPerTwip};
+    // The scale of the current file and the drag state of the thumb, which works in twips;
+    // they outlive the controls.
+    double m_seekFramesPerTwip = SeekFramesPerTwip;
+    ThumbDrag m_thumbDrag{1};
     MenuPopper m_menuPopper;
 };

@@ -8,7 +8,8 @@ import os
 import subprocess
 import time
 
-from harness import PLAYER, SHADE_CONTROLS, lit, sine_wav, twips_rect, wait_until
+from harness import (PLAYER, PLAYER_CONTROLS, SHADE_CONTROLS, close_to, cyan, lit, mp3, sine_wav,
+                     thumb_x, twips_rect, wait_until)
 from test_desktop import DesktopCase
 
 # The volume buttons and the lowest and highest segments of the volume bar, twips.
@@ -18,6 +19,8 @@ VOLUME_CONTROLS = {
 }
 SEGMENT_LEFT, SEGMENT_WIDTH, SEGMENT_HEIGHT, LOWEST_SEGMENT_TOP = 5085, 255, 45, 1440
 SEGMENTS = 20
+# The player's seek thumb, twips.
+THUMB_WIDTH_TWIPS = 285
 
 PLAYER_INTERFACE = "org.mpris.MediaPlayer2.Player"
 
@@ -224,6 +227,59 @@ class FirstUseTest(DesktopCase):
         menu = wait_until(lambda: [wid for wid, geo in player.windows().items()
                                    if wid not in before and geo[3] > 100], 3,
                           what="the menu")
-        self.desktop.screenshot(os.path.join(self.files, "tray-menu.png"))
         self.desktop.key("Escape")
         wait_until(lambda: menu[0] not in player.windows(), 3, what="the menu to close")
+
+
+class LongFileTest(DesktopCase):
+    """A 25-minute file: 440 Hz, then 880 Hz for its last minute."""
+
+    LENGTH = 25 * 60
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # Mono at 22.05 kHz keeps the fixture quick to make; its frames last 26 ms, as at
+        # 44.1 kHz, so the bar's scale is the same.
+        cls.long = mp3(os.path.join(cls.files, "long.mp3"),
+                       [(440, cls.LENGTH - 60), (880, 60)], rate=22050, channels=1, kbps=32)
+
+    def ctl(self, *args):
+        env = dict(self.desktop.env(), DBUS_SESSION_BUS_ADDRESS=self.address)
+        return subprocess.run(["playerctl", "-p", "jorvane"] + list(args), env=env,
+                              capture_output=True, text=True, timeout=10)
+
+    def test_the_thumb_stays_on_the_bar_and_a_drag_to_its_end_reaches_the_end(self):
+        player = self.start(self.long)
+        recorder = self.record()
+        self.heard(recorder, 440, 0)
+        track = PLAYER_CONTROLS["Picture10"]
+        x, _, _, _ = self.desktop.geometry(player.window)
+        left, _, width, _ = twips_rect(*track)
+        bar_end = x + left + width
+
+        self.ctl("position", "1400")
+        self.heard(recorder, 440, recorder.now())
+        near_end = wait_until(lambda: thumb_x(player, player.window, track, cyan), 3,
+                              what="the thumb at 23:20")
+        self.assertLess(near_end, bar_end)
+
+        # From the middle of the file, a drag to 98 % of the thumb's travel (the bar less the
+        # thumb) goes into the last minute.
+        self.ctl("position", str(self.LENGTH // 2))
+        time.sleep(1.0)
+        middle = thumb_x(player, player.window, track, cyan)
+        self.assertTrue(close_to(middle - (x + left), width / 2, 0.1), (middle, x + left, width))
+        _, y, _, _ = self.desktop.geometry(player.window)
+        _, top, _, height = twips_rect(*track)
+        row = y + top + height // 2
+        travel = (PLAYER_CONTROLS["Picture10"][2] - THUMB_WIDTH_TWIPS) / 15
+        target = middle + (0.98 - 0.5) * travel
+        self.desktop.press_at(round(middle), row)
+        for step in range(1, 4):
+            self.desktop.run("xdotool", "mousemove",
+                             str(round(middle + (target - middle) * step / 3)), str(row))
+            time.sleep(0.05)
+        self.desktop.run("xdotool", "mouseup", "1")
+        self.heard(recorder, 880, recorder.now())
+        self.assertGreater(float(self.ctl("position").stdout), self.LENGTH - 60)

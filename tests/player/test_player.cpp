@@ -904,6 +904,71 @@ private slots:
         QCOMPARE(track->thumbLeft(), 133.0);
     }
 
+    // A file longer than the bar shows at the usual scale is shown at the scale that puts
+    // its last frame at the bar's end, on the player and on the strip; a drag to the end
+    // seeks to the last frame. Shorter files keep the usual scale.
+    void longFilesFitTheSeekBars_data() {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<double>("playerScale");
+        QTest::addColumn<double>("stripScale");
+        QTest::newRow("fits both") << 9000 << 10.0 << 30.0;
+        QTest::newRow("fills the strip's track") << 21300 << 10.0 << 30.0;
+        QTest::newRow("fills the player's bar") << 31030 << 10.0 << 31030 / 710.0;
+        QTest::newRow("25 minutes") << 57423 << 57423 / 3103.0 << 57423 / 710.0;
+    }
+    void longFilesFitTheSeekBars() {
+        QFETCH(int, frames);
+        QFETCH(double, playerScale);
+        QFETCH(double, stripScale);
+        started();
+        engine->totalFrames = frames;
+        player()->sizeSeekBars();
+        QCOMPARE(player()->seekFramesPerTwip(), playerScale);
+        QCOMPARE(app->strip()->seekFramesPerTwip(), stripScale);
+
+        struct Bar {
+            SeekTrack *track;
+            double width;
+            double thumbWidth;
+            bool filled;
+        };
+        const Bar bars[] = {
+            {playerControl<SeekTrack>("seekBar"), PlayerWindow::SeekBarWidthTwips,
+             PlayerWindow::SeekThumbWidthTwips, frames >= 31030},
+            {stripControl<SeekTrack>("seekBar"), StripWindow::SeekTrackWidthTwips,
+             StripWindow::SeekThumbWidthTwips, frames >= 21300},
+        };
+        // At the last frame the thumb lies inside the bar, and at its end when the file
+        // fills the bar; half way along such a file it is half way along the bar.
+        session()->framePlayed(frames);
+        for (const Bar &bar : bars) {
+            const double end = bar.track->thumbLeft() + bar.thumbWidth;
+            QVERIFY2(end <= bar.width, qPrintable(QString::number(end)));
+            QCOMPARE(end > bar.width - 2, bar.filled);
+        }
+        session()->framePlayed(frames / 2);
+        for (const Bar &bar : bars) {
+            const double middle = (bar.width + 10 - bar.thumbWidth) / 2;
+            if (bar.filled)
+                QVERIFY2(std::abs(bar.track->thumbLeft() - middle) <= 2,
+                         qPrintable(QString::number(bar.track->thumbLeft())));
+        }
+
+        log.clear();
+        player()->thumbPressed(0);
+        player()->thumbMoved(1e6);
+        player()->thumbReleased();
+        app->strip()->thumbPressed(0);
+        app->strip()->thumbMoved(1e6);
+        app->strip()->thumbReleased();
+        const QStringList seeks = engineCalls();
+        QCOMPARE(seeks.size(), 2);
+        for (const QString &seek : seeks) {
+            const int frame = seek.mid(5).chopped(1).toInt();
+            QVERIFY2(frame <= frames && frame >= frames - 2 * stripScale, qPrintable(seek));
+        }
+    }
+
     // Through the window: the pointer's travel in pixels moves the thumb as far, while
     // frames keep arriving, up to the release.
     void dragTheThumbWithTheMouse() {

@@ -482,18 +482,18 @@ private slots:
                 stripControl("light-stopped")->isShown());
     }
 
-    // The track is not limited to the strip: a long file's lies over the window buttons.
-    void longTrackLiesOverTheWindowButtons() {
+    // A long file's track is scaled down with it and leaves the window buttons free.
+    void longTrackLeavesTheWindowButtonsFree() {
         started(QStringLiteral("/music/a.mp3"));
         inStripMode();
         engine->totalFrames = 40000;
         tick(openDelay());
         for (const char *name : {"normal-mode", "close"}) {
             QWidget *at = stripWindow()->window()->childAt(centreOf(strip(name)));
-            QCOMPARE(at, strip<QWidget>("seekBar"));
+            QCOMPARE(at, strip<QWidget>(name));
         }
         click(strip("close"));
-        QCOMPARE(ends, 0);
+        QCOMPARE(ends, 1);
     }
 
     // ----- the thumb drag, 30 frames a twip -----
