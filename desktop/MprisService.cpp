@@ -1,6 +1,7 @@
 #include "desktop/MprisService.h"
 
 #include "app/PlaybackSession.h"
+#include "desktop/CoverArt.h"
 #include "desktop/EngineWatch.h"
 #include "desktop/Mp3FileCheck.h"
 #include "desktop/MprisPlayer.h"
@@ -102,6 +103,8 @@ QVariantMap MprisService::metadata() const {
     data.insert(QStringLiteral("mpris:length"), lengthUs());
     data.insert(QStringLiteral("xesam:url"),
                 QUrl::fromLocalFile(m_trackPath).toString(QUrl::FullyEncoded));
+    if (!m_artUrl.isEmpty())
+        data.insert(QStringLiteral("mpris:artUrl"), m_artUrl);
     return data;
 }
 
@@ -220,6 +223,7 @@ void MprisService::refresh() {
         m_trackPath = path;
         ++m_trackNumber;
         m_seekFrame = -1;
+        m_artUrl = path.isEmpty() ? QString() : CoverArt::urlFor(path);
     }
     QVariantMap changed;
     const QString status = playbackStatus();

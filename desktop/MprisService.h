@@ -21,6 +21,7 @@ class PlayerWindow;
 // differs; Seeked follows every seek, whoever asked for it. Position is worked out when asked and
 // never announced on a timer.
 //
+// Metadata carries mpris:artUrl when the file's tag holds a picture (see CoverArt).
 // Times are microseconds, as MPRIS counts them; the volume is 0.0 to 1.0 over the
 // player's twenty steps of 5. Without a session bus the service stays unregistered and
 // the player runs as before. User-interface thread only.
@@ -87,6 +88,8 @@ private:
     double m_volume = -1;
     QVariantMap m_abilities;
     QString m_trackPath;
+    // The cover picture of the file, written once when the file opens; empty without one.
+    QString m_artUrl;
     int m_trackNumber = 0;
     // The frame a seek went to, standing for the position until the engine reports one.
     int m_seekFrame = -1;

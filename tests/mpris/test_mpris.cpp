@@ -16,6 +16,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -41,6 +42,20 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// An ID3v2.3 tag holding one picture frame (APIC) of the given type, then one MPEG frame.
+QByteArray taggedWithPicture(const QByteArray &picture, char type) {
+    const QByteArray body = QByteArray(1, '\0') + "image/png" + QByteArray(1, '\0') +
+                            QByteArray(1, type) + QByteArray(1, '\0') + picture;
+    QByteArray frame = "APIC";
+    for (int shift : {24, 16, 8, 0})
+        frame += char((body.size() >> shift) & 0xFF);
+    frame += QByteArray(2, '\0') + body;
+    QByteArray tag = QByteArray("ID3\x03\x00\x00", 6);
+    for (int shift : {21, 14, 7, 0})
+        tag += char((frame.size() >> shift) & 0x7F);
+    return tag + frame + FrameHeader + QByteArray(400, '\0');
 }
 
 qlonglong framesToUs(double frames) {
@@ -342,6 +357,36 @@ private slots:
         player()->stop();
         QCOMPARE(abilities(), QList<bool>({true, false, false}));
         QTRY_COMPARE(announced(), QList<bool>({true, false, false}));
+    }
+
+    // A picture in the tag is written once to the cache folder and named in the metadata;
+    // a file without one has no artUrl.
+    void metadataNamesTheCoverPicture() {
+        const QString cache = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/cache";
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        const QByteArray picture("\x89PNG picture bytes", 18);
+        const QString covered = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/covered song.mp3";
+        // Type 3: the front cover.
+        writeFile(covered, taggedWithPicture(picture, 3));
+        started();
+        player()->takeFileChoice(covered);
+        session()->openAndPlay();
+        const QString url = property(Player, "Metadata").toMap().value("mpris:artUrl").toString();
+        QVERIFY2(url.startsWith(QUrl::fromLocalFile(cache + "/jorvane/").toString()),
+                 qPrintable(url));
+        QFile written(QUrl(url).toLocalFile());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), picture);
+        // The folder is its owner's alone.
+        const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup |
+                                                QFile::ExeGroup | QFile::ReadOther |
+                                                QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(cache + "/jorvane").permissions() & others, QFileDevice::Permissions());
+
+        player()->takeFileChoice(m_song);
+        session()->openAndPlay();
+        QVERIFY(!property(Player, "Metadata").toMap().contains("mpris:artUrl"));
+        qunsetenv("XDG_CACHE_HOME");
     }
 
     // A bus request never waits on the user: with nothing chosen Play and PlayPause are
