@@ -10,6 +10,7 @@
 #include "settings/PreferencesWindow.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -29,6 +30,7 @@ void PlayerWindow::connectSession() {
     connect(m_session, &PlaybackSession::openFailed, this, &PlayerWindow::unplayableFile);
     connect(m_session, &PlaybackSession::ended, this, &PlayerWindow::fileEnded);
     connect(m_session, &PlaybackSession::positionChanged, this, &PlayerWindow::showPosition);
+    connect(m_session, &PlaybackSession::positionChanged, this, &PlayerWindow::followSoundServer);
     connect(m_session, &PlaybackSession::volumeChanged, this,
             [this](int, int right) { showVolumeBar(right); });
     connect(m_session, &PlaybackSession::volumeAtEnd, this, &PlayerWindow::showWholeVolumeBar);
@@ -149,4 +151,28 @@ void PlayerWindow::unplayableFile(const QString &path, const QString &reason) {
     if (!reason.isEmpty())
         text += QStringLiteral("\n\n") + reason;
     showMessageBox(shownFace(), text);
+}
+
+// The engine plays on silently while no sound server answers, and its frames keep coming;
+// the notice is shown once for each spell without a server and leaves when sound returns.
+// It never waits for the user.
+void PlayerWindow::followSoundServer() {
+    const bool missing = !m_session->engine()->SoundServerAnswers();
+    if (missing == m_soundServerMissing)
+        return;
+    m_soundServerMissing = missing;
+    if (!missing) {
+        if (m_silenceNotice)
+            m_silenceNotice->close();
+        return;
+    }
+    auto *notice = new QMessageBox(
+        QMessageBox::Information, applicationTitle(),
+        QStringLiteral("No sound server answers, so nothing can be heard. The file plays on "
+                       "silently and is heard as soon as the sound server is back."),
+        QMessageBox::Ok, shownFace());
+    notice->setWindowModality(Qt::NonModal);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->show();
+    m_silenceNotice = notice;
 }

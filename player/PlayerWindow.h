@@ -7,7 +7,9 @@
 #include "platform/TrayIcon.h"
 #include "settings/PreferencesTarget.h"
 
+#include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -169,6 +171,7 @@ private:
     void fileOpened();
     void fileEnded(bool repeating);
     void unplayableFile(const QString &path, const QString &reason);
+    void followSoundServer();
 
     // Clock and seek bar (PlayerClock.cpp).
     void showPosition(int frame);
@@ -265,6 +268,10 @@ private:
     bool m_taskbarEntry = false;
     MenuPopper m_menuPopper;
     TrayIcon m_trayIcon;
+    // Whether the engine last played silently for want of a sound server, and the notice
+    // saying so while it is shown.
+    bool m_soundServerMissing = false;
+    QPointer<QMessageBox> m_silenceNotice;
 
     // The level meter's reading of the mixer, set up once by start-up and kept for the run.
     PeakMeter m_peakMeter;

@@ -231,6 +231,32 @@ class FirstUseTest(DesktopCase):
         wait_until(lambda: menu[0] not in player.windows(), 3, what="the menu to close")
 
 
+class NoSoundServerTest(DesktopCase):
+    """The player's sound server is a socket that appears only after the player started."""
+
+    def test_playing_without_a_server_says_so_until_sound_returns(self):
+        late = os.path.join(self.desktop.dir, "late")
+        socket = os.path.join(late, "native")
+        player = self.start_player(self.song_a, env={
+            "DBUS_SESSION_BUS_ADDRESS": self.address, "PULSE_SERVER": "unix:" + socket})
+        recorder = self.record()
+        box = player.message_box(timeout=8)
+        # The notice waits for nobody: the file plays on, paced by the clock.
+        env = dict(self.desktop.env(), DBUS_SESSION_BUS_ADDRESS=self.address)
+
+        def position():
+            return float(subprocess.run(["playerctl", "-p", "jorvane", "position"], env=env,
+                                        capture_output=True, text=True, timeout=10).stdout)
+        first = position()
+        wait_until(lambda: position() > first + 1.0, 5, what="the position to move on")
+        self.assertEqual(recorder.sound().sounding(), [])
+
+        os.makedirs(late)
+        os.symlink(self.desktop.pulse_server[len("unix:"):], socket)
+        self.heard(recorder, 440, 0, timeout=10)
+        wait_until(lambda: box not in player.windows(), 5, what="the notice to go")
+
+
 class LongFileTest(DesktopCase):
     """A 25-minute file: 440 Hz, then 880 Hz for its last minute."""
 
