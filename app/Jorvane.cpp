@@ -66,8 +66,6 @@ void Jorvane::connectStrip() {
         .chooseFile = [player] { player->chooseFile(); },
         .takeFileChoice = [player](const QString &path) { player->takeFileChoice(path); },
     });
-    connect(player, &PlayerWindow::stripLightsDue, strip, &StripWindow::showPlayState);
-    connect(player, &PlayerWindow::stripLightsStopped, strip, &StripWindow::showStopped);
     connect(player, &PlayerWindow::stripRefreshWanted, strip, &StripWindow::setRefreshing);
     connect(player, &PlayerWindow::stripTrackSized, strip, &StripWindow::sizeTrack);
     connect(player, &PlayerWindow::clockShown, strip, &StripWindow::showClock);

@@ -134,7 +134,6 @@ void PlaybackSession::setVolume(int level) {
     const auto channel = static_cast<short>(level);
     m_engine->SetVolume(channel, channel);
     readBackVolume();
-    m_level = *m_volumeRight;
     emit volumeChanged(*m_volumeLeft, *m_volumeRight);
 }
 
@@ -154,7 +153,6 @@ void PlaybackSession::stepVolume(int delta) {
     m_engine->SetVolume(static_cast<short>(m_engine->VolumeLeft() + delta),
                         static_cast<short>(m_engine->VolumeRight() + delta));
     readBackVolume();
-    m_level = *m_volumeRight;
     emit volumeChanged(*m_volumeLeft, *m_volumeRight);
 }
 
@@ -174,7 +172,7 @@ void PlaybackSession::playEnded() {
 }
 
 // A file that Play started within the last second plays (or stays paused) from where it
-// is. Full volume comes back when the level was left at 0.
+// is. The engine keeps its volume across files, so the level the user set holds.
 void PlaybackSession::openAndPlay() {
     m_openDelay.stop();
     const QString path = m_currentFile;
@@ -190,6 +188,4 @@ void PlaybackSession::openAndPlay() {
     }
     emit opened();
     emit stateChanged();
-    if (m_level == 0)
-        m_engine->SetVolume(FullVolume, FullVolume);
 }

@@ -52,12 +52,6 @@ public:
     // none before the volume was first set.
     std::optional<int> volumeLeft() const { return m_volumeLeft; }
     std::optional<int> volumeRight() const { return m_volumeRight; }
-    // The last level shown, 0 to 100. Written by the volume steps, with the right channel's
-    // read-back, and by the level meter, with each peak it draws; the open-and-play step
-    // restores full volume when it finds 0 here.
-    int level() const { return m_level; }
-    void setLevel(int level) { m_level = level; }
-
     // Whether the file plays again when it ends.
     bool repeat() const { return m_repeat; }
     void setRepeat(bool on);
@@ -107,7 +101,7 @@ public:
     void playEnded();
 
     // The step the open delay runs: opens the current file unless Play already started
-    // it, and plays it; opened() or openFailed() follows.
+    // it, and plays it at the volume last set; opened() or openFailed() follows.
     void openAndPlay();
     // Arms the open-and-play step; one already armed keeps its time.
     void scheduleOpen();
@@ -148,7 +142,6 @@ private:
     int m_lastFrame = 2;
     std::optional<int> m_volumeLeft;
     std::optional<int> m_volumeRight;
-    int m_level = 0;
     bool m_repeat = false;
     bool m_peakMeterFound = false;
 };

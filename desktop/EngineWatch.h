@@ -52,6 +52,7 @@ public:
     bool IsCopyrighted() const override { return m_inner->IsCopyrighted(); }
     bool IsOriginal() const override { return m_inner->IsOriginal(); }
     bool HasCrc() const override { return m_inner->HasCrc(); }
+    bool SoundServerAnswers() const override { return m_inner->SoundServerAnswers(); }
 
 signals:
     void changed();

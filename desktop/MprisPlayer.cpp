@@ -25,6 +25,18 @@ void MprisPlayer::setVolume(double volume) {
     m_service->setVolume(volume);
 }
 
+bool MprisPlayer::CanPlay() const {
+    return m_service->canPlay();
+}
+
+bool MprisPlayer::CanPause() const {
+    return m_service->canPause();
+}
+
+bool MprisPlayer::CanSeek() const {
+    return m_service->canSeek();
+}
+
 qlonglong MprisPlayer::Position() const {
     return m_service->position();
 }

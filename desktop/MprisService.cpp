@@ -1,7 +1,9 @@
 #include "desktop/MprisService.h"
 
 #include "app/PlaybackSession.h"
+#include "desktop/CoverArt.h"
 #include "desktop/EngineWatch.h"
+#include "desktop/Mp3FileCheck.h"
 #include "desktop/MprisPlayer.h"
 #include "desktop/MprisRoot.h"
 #include "player/PlayerWindow.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 
 namespace {
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
@@ -26,6 +29,9 @@ MprisService::MprisService(PlaybackSession *session, PlayerWindow *player, Engin
     connect(engine, &EngineWatch::changed, this, &MprisService::refresh);
     connect(engine, &EngineWatch::seeked, this, &MprisService::announceSeek);
     connect(engine, &AbstractMp3Play::FramePlayed, this, [this] { m_seekFrame = -1; });
+    // What can be done changes with the file chosen, before the engine hears of it.
+    connect(session, &PlaybackSession::fileChanged, this, &MprisService::refresh);
+    connect(session, &PlaybackSession::stateChanged, this, &MprisService::refresh);
     refresh();
 }
 
@@ -97,6 +103,8 @@ QVariantMap MprisService::metadata() const {
     data.insert(QStringLiteral("mpris:length"), lengthUs());
     data.insert(QStringLiteral("xesam:url"),
                 QUrl::fromLocalFile(m_trackPath).toString(QUrl::FullyEncoded));
+    if (!m_artUrl.isEmpty())
+        data.insert(QStringLiteral("mpris:artUrl"), m_artUrl);
     return data;
 }
 
@@ -113,11 +121,24 @@ double MprisService::volume() const {
     return m_engine->VolumeRight() / 100.0;
 }
 
+bool MprisService::canPlay() const {
+    return m_session->hasFile();
+}
+
+bool MprisService::canPause() const {
+    return m_engine->State() != PlayState::Stopped;
+}
+
+bool MprisService::canSeek() const {
+    return m_engine->State() != PlayState::Stopped;
+}
+
+// Without a file Play would have to ask the user for one; a bus request never does.
 void MprisService::play() {
     const PlayState state = m_engine->State();
     if (state == PlayState::Paused)
         m_player->pause();
-    else if (state != PlayState::Playing)
+    else if (state != PlayState::Playing && canPlay())
         m_player->play();
 }
 
@@ -128,7 +149,7 @@ void MprisService::pause() {
 
 void MprisService::playPause() {
     if (m_engine->State() == PlayState::Stopped)
-        m_player->play();
+        play();
     else
         m_player->pause();
 }
@@ -159,12 +180,16 @@ void MprisService::seekTo(qlonglong position) {
     m_engine->Seek(static_cast<int>(std::llround(double(position) / 1000.0 / frameMs)));
 }
 
+// file://localhost/ names this machine, as an empty host does. What the engine would
+// refuse is refused here, before the playing track is stopped for it.
 bool MprisService::openUri(const QString &uri) {
-    const QUrl url(uri, QUrl::TolerantMode);
+    QUrl url(uri, QUrl::TolerantMode);
     if (!url.isValid() || !url.isLocalFile())
         return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
     const QString path = url.toLocalFile();
-    if (!QFileInfo(path).isFile())
+    if (!Mp3FileCheck::isPlayable(path))
         return false;
     m_player->takeFileChoice(path);
     return true;
@@ -198,6 +223,7 @@ void MprisService::refresh() {
         m_trackPath = path;
         ++m_trackNumber;
         m_seekFrame = -1;
+        m_artUrl = path.isEmpty() ? QString() : CoverArt::urlFor(path);
     }
     QVariantMap changed;
     const QString status = playbackStatus();
@@ -209,6 +235,15 @@ void MprisService::refresh() {
     const double level = volume();
     if (level != m_volume)
         changed.insert(QStringLiteral("Volume"), m_volume = level);
+    const std::pair<const char *, bool> abilities[] = {
+        {"CanPlay", canPlay()}, {"CanPause", canPause()}, {"CanSeek", canSeek()}};
+    for (const auto &[name, able] : abilities) {
+        const QString key = QLatin1String(name);
+        if (!m_abilities.contains(key) || m_abilities.value(key) != able) {
+            m_abilities.insert(key, able);
+            changed.insert(key, able);
+        }
+    }
     if (!changed.isEmpty())
         sendPropertiesChanged(PlayerInterface, changed);
 }

@@ -15,11 +15,13 @@ class PlayerWindow;
 //
 // Every request goes through the player window's own operations (play, pause and stop,
 // the file choice, the volume level, exitProgram), so the lights, clock,
-// title, strip and meter follow as they do for the buttons. PlaybackStatus, Metadata and
-// Volume are compared with what was last announced whenever the engine reports a change,
-// and PropertiesChanged carries only what differs; Seeked follows every seek, whoever
-// asked for it. Position is worked out when asked and never announced on a timer.
+// title, strip and meter follow as they do for the buttons. PlaybackStatus, Metadata,
+// Volume, CanPlay, CanPause and CanSeek are compared with what was last announced whenever
+// the engine or the session reports a change, and PropertiesChanged carries only what
+// differs; Seeked follows every seek, whoever asked for it. Position is worked out when asked and
+// never announced on a timer.
 //
+// Metadata carries mpris:artUrl when the file's tag holds a picture (see CoverArt).
 // Times are microseconds, as MPRIS counts them; the volume is 0.0 to 1.0 over the
 // player's twenty steps of 5. Without a session bus the service stays unregistered and
 // the player runs as before. User-interface thread only.
@@ -47,6 +49,11 @@ public:
     qlonglong position() const;
     double volume() const;
     QString trackId() const;
+    // What a request can do now: Play needs a chosen file (it never asks the user for
+    // one), Pause and seeks a file that plays or is paused.
+    bool canPlay() const;
+    bool canPause() const;
+    bool canSeek() const;
 
     // What the adaptors ask for. The Boolean results say whether the request was taken.
     void play();
@@ -79,7 +86,10 @@ private:
     QString m_status;
     QVariantMap m_metadata;
     double m_volume = -1;
+    QVariantMap m_abilities;
     QString m_trackPath;
+    // The cover picture of the file, written once when the file opens; empty without one.
+    QString m_artUrl;
     int m_trackNumber = 0;
     // The frame a seek went to, standing for the position until the engine reports one.
     int m_seekFrame = -1;

@@ -58,6 +58,11 @@ public:
     virtual bool IsOriginal() const = 0;
     virtual bool HasCrc() const = 0;
 
+    // Whether the sound server took the sound last played: false while playing goes on
+    // silently, paced by the clock, because no server answers (the engine keeps trying
+    // to reach one). Answers at once, without asking the server.
+    virtual bool SoundServerAnswers() const { return true; }
+
 signals:
     void FramePlayed(int frame);
     void PlayEnded();

@@ -203,6 +203,10 @@ short Mp3Play::Seek(int frame) {
     return 0;
 }
 
+bool Mp3Play::SoundServerAnswers() const {
+    return !m_worker || !m_worker->playingSilently();
+}
+
 short Mp3Play::SetVolume(short left, short right) {
     m_volumeLeft = std::clamp<short>(left, 0, 100);
     m_volumeRight = std::clamp<short>(right, 0, 100);

@@ -61,6 +61,7 @@ public:
     bool IsCopyrighted() const override;
     bool IsOriginal() const override;
     bool HasCrc() const override;
+    bool SoundServerAnswers() const override;
 
 private:
     PlaybackWorker &worker();

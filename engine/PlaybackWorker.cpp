@@ -275,6 +275,7 @@ std::function<void()> PlaybackWorker::serverChanged() {
 
 void PlaybackWorker::useOutput(std::unique_ptr<AudioOutput> output) {
     m_output = std::move(output);
+    m_silent = dynamic_cast<NullOutput *>(m_output.get()) != nullptr;
     m_output->setVolume(m_gainLeft, m_gainRight);
 }
 

@@ -74,6 +74,8 @@ public:
     void setGain(float left, float right);
     // Any thread: where the current load is heard now.
     PlaybackPosition position() const;
+    // Any thread: whether the output last opened goes to nothing for want of a server.
+    bool playingSilently() const { return m_silent.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -121,6 +123,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Command> m_commands;
     bool m_serverChanged = false;
+    std::atomic<bool> m_silent{false};
     std::atomic<float> m_gainLeft{1.0f};
     std::atomic<float> m_gainRight{1.0f};
 

@@ -98,7 +98,7 @@ void SingleInstance::readRequest(QLocalSocket *client) {
         return;
     const QString path = QString::fromUtf8(request.mid(OpenPrefix.size()).chopped(1));
     const QFileInfo info(path);
-    if (info.isAbsolute() && info.isFile())
+    if (info.isAbsolute() && (info.isFile() || !info.exists()))
         emit fileHandedOver(info.absoluteFilePath());
     else
         emit activationRequested();

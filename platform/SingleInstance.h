@@ -10,9 +10,10 @@ class QLocalServer;
 // finds it asks the running one to come to the front, handing over the file it was given.
 //
 // A request is one line of at most MaxRequest bytes: "activate", or "open " and an
-// absolute path in UTF-8. The running instance checks that the path names an existing
-// file before it reports it; a request that is too long or malformed is dropped, and a
-// path that names no file counts as "activate". User-interface thread only.
+// absolute path in UTF-8. The running instance reports a path that names a file or
+// nothing at all, so that the player can say that a missing file cannot be played; a
+// request that is too long or malformed is dropped, and a path that names something else
+// (a folder, a device) counts as "activate". User-interface thread only.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +37,8 @@ public:
 
 signals:
     void activationRequested();
-    // A later instance handed over an existing file; it also asks to come to the front.
+    // A later instance handed over an absolute path of a file or of nothing that exists; it
+    // also asks to come to the front.
     void fileHandedOver(const QString &path);
 
 private:

@@ -46,6 +46,8 @@ bool TrayIcon::eventFilter(QObject *watched, QEvent *event) {
     if (message->callbackMessage() == WM_MOUSEMOVE) {
         if (message->mouseMessage() == WM_LBUTTONUP)
             emit clicked();
+        else if (message->mouseMessage() == WM_RBUTTONUP)
+            emit rightClicked();
         else if (message->mouseMessage() == WM_LBUTTONDBLCLK)
             emit doubleClicked();
     }

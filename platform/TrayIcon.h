@@ -11,7 +11,8 @@ class QWidget;
 
 // A window's icon in the notification area, with a tooltip of Latin-1 text. A left click
 // is signalled once the double-click interval has passed without a second click, and a
-// double-click alone, so a menu opened on the click never swallows the double-click.
+// double-click alone, so a menu opened on the click never swallows the double-click. A
+// right click is signalled on its release.
 // Built on the notification-icon layer, whose events reach the window. The icon goes
 // when the object does. User-interface thread only.
 class TrayIcon : public QObject {
@@ -28,6 +29,7 @@ public:
 signals:
     void clicked();
     void doubleClicked();
+    void rightClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

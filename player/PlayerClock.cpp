@@ -6,6 +6,9 @@
 #include "platform/SkinPicture.h"
 #include "player/PlayerWindow.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 // The clock fields show "0" to "9" with a leading zero; every other text stays as it is.
 QString twoDigits(const QString &text) {
@@ -39,12 +42,16 @@ void PlayerWindow::showPosition(int frame) {
     setClockText(m_clockSeconds, QString::number(shown % 60));
     setClockText(m_clockMinutes, QString::number(shown / 60));
     if (!m_thumbDrag.dragging())
-        m_seekBar->setThumbLeft(frame / SeekFramesPerTwip + ThumbStartTwips);
+        m_seekBar->setThumbLeft(std::trunc(frame / m_seekFramesPerTwip) + ThumbStartTwips);
 }
 
+// A file whose end would put the thumb past the bar's end at the usual scale gets the
+// scale that puts its last frame there; dragging and clicking follow the same scale.
 void PlayerWindow::sizeSeekBars() {
     const int frames = m_session->engine()->TotalFrames();
-    const double width = frames / SeekFramesPerTwip + TrackEndTwips;
+    constexpr double travel = SeekBarWidthTwips - ThumbStartTwips - SeekThumbWidthTwips;
+    m_seekFramesPerTwip = std::max<double>(SeekFramesPerTwip, frames / travel);
+    const double width = std::trunc(frames / m_seekFramesPerTwip) + TrackEndTwips;
     m_seekBar->setWidthTwips(width);
     m_seekBar->setLineEnd(width);
     emit stripTrackSized(frames);
@@ -63,10 +70,12 @@ void PlayerWindow::thumbPressed(double x) {
 
 void PlayerWindow::thumbMoved(double x) {
     window();
-    m_thumbDrag.move(x, m_seekBar, m_session->engine()->TotalFrames());
+    const double lastPlace = m_session->engine()->TotalFrames() / m_seekFramesPerTwip;
+    m_thumbDrag.move(x, m_seekBar, static_cast<int>(lastPlace));
 }
 
 void PlayerWindow::thumbReleased() {
     window();
-    m_session->seek(m_thumbDrag.release(m_seekBar));
+    m_session->seek(
+        static_cast<int>(std::lrint(m_thumbDrag.release(m_seekBar) * m_seekFramesPerTwip)));
 }

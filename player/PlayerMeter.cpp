@@ -48,7 +48,6 @@ void PlayerWindow::meterFigure(std::chrono::steady_clock::time_point moment) {
         return;
     window();
     const qint32 level = MeterTrace::magnitude(m_peakMeter.peakAt(moment));
-    m_session->setLevel(level);
 
     const float y = MeterTrace::height(level);
     m_levelMeter->drawFigure(m_traceX - MeterTrace::FigureWidth, m_traceLastY, m_traceX, y);

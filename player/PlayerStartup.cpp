@@ -96,7 +96,9 @@ PlayerWindow::StepResult PlayerWindow::startupFromColours() {
 
     const QString file = fileOfCommandLine(jorvane().commandLine());
     if (!file.isEmpty()) {
-        m_session->startWith(file);
+        // Made absolute now: the file's address is shown to the desktop, and the folder it
+        // is relative to may change.
+        m_session->startWith(QFileInfo(file).absoluteFilePath());
         m_session->scheduleOpen();
         emit stripRefreshWanted(true);
     }

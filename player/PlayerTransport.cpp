@@ -10,6 +10,7 @@
 #include "settings/PreferencesWindow.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -23,11 +24,13 @@ const QColor StoppedTitleColor(255, 0, 0);
 } // namespace
 
 void PlayerWindow::connectSession() {
+    connect(m_session, &PlaybackSession::stateChanged, this, &PlayerWindow::followPlayState);
     connect(m_session, &PlaybackSession::playRequested, this, &PlayerWindow::playRequested);
     connect(m_session, &PlaybackSession::opened, this, &PlayerWindow::fileOpened);
     connect(m_session, &PlaybackSession::openFailed, this, &PlayerWindow::unplayableFile);
     connect(m_session, &PlaybackSession::ended, this, &PlayerWindow::fileEnded);
     connect(m_session, &PlaybackSession::positionChanged, this, &PlayerWindow::showPosition);
+    connect(m_session, &PlaybackSession::positionChanged, this, &PlayerWindow::followSoundServer);
     connect(m_session, &PlaybackSession::volumeChanged, this,
             [this](int, int right) { showVolumeBar(right); });
     connect(m_session, &PlaybackSession::volumeAtEnd, this, &PlayerWindow::showWholeVolumeBar);
@@ -40,9 +43,21 @@ std::optional<QString> PlayerWindow::askForFile() {
     return m_fileDialog.fileName();
 }
 
+// The lights and the Pause picture say what the session's state is, whichever button,
+// window or media control changed it.
 void PlayerWindow::showPlayState() {
     window();
-    showPlayLights(m_lightPlaying, m_lightStopped, m_session->state());
+    const PlayState state = m_session->state();
+    showPlayLights(m_lightPlaying, m_lightStopped, state);
+    const bool paused = state == PlayState::Paused;
+    m_pausePressed->setShown(paused);
+    m_pause->setShown(!paused);
+}
+
+// A window not made yet reads the state when start-up makes it.
+void PlayerWindow::followPlayState() {
+    if (isLoaded())
+        showPlayState();
 }
 
 void PlayerWindow::chooseFile() {
@@ -63,8 +78,6 @@ void PlayerWindow::fileOpened() {
     window();
     composeTitle();
     showStreamKind();
-    showPlayState();
-    emit stripLightsDue();
     showStreamRates();
     resetThumb();
     startMarquee();
@@ -79,36 +92,26 @@ void PlayerWindow::fileOpened() {
         switchOn(m_levelMeterTimer);
 }
 
+// The Pause picture and the lights follow the state the session reports.
 void PlayerWindow::pause() {
     window();
     m_session->pause();
-    m_pause->setShown(true);
-    m_pausePressed->setShown(false);
     emit stripRefreshWanted(false);
-    if (m_session->state() == PlayState::Paused) {
-        m_pausePressed->setShown(true);
-        m_pause->setShown(false);
-    }
     showPlayState();
 }
 
-// Resuming restores the Pause picture and the lights as well.
+// The pressed Pause picture released: it resumes a paused file; otherwise the pictures
+// only show the state again.
 void PlayerWindow::resumeFromPause() {
     window();
-    if (m_session->state() != PlayState::Paused) {
-        m_pause->setShown(true);
-        return;
-    }
-    m_session->pause();
-    m_pause->setShown(true);
-    m_pausePressed->setShown(false);
+    if (m_session->state() == PlayState::Paused)
+        m_session->pause();
     showPlayState();
 }
 
 void PlayerWindow::stop() {
     window();
     m_session->stop();
-    showPlayState();
     emit stripRefreshWanted(false);
     if (jorvane().preferences()->titleGlowOn())
         switchOn(m_glowTimer);
@@ -120,9 +123,6 @@ void PlayerWindow::stop() {
 
 void PlayerWindow::fileEnded(bool repeating) {
     window();
-    m_lightPlaying->setShown(false);
-    m_lightStopped->setShown(true);
-    emit stripLightsStopped();
     if (repeating)
         emit stripRefreshWanted(true);
     m_levelMeterTimer->stop();
@@ -137,8 +137,6 @@ void PlayerWindow::unplayableFile(const QString &path, const QString &reason) {
     m_levelMeterTimer->stop();
     composeTitle();
     startMarquee();
-    showPlayState();
-    emit stripLightsDue();
     m_stereo->setShown(false);
     m_mono->setShown(false);
     for (SkinLabel *rate : {m_sampleRate, m_bitRate})
@@ -153,4 +151,28 @@ void PlayerWindow::unplayableFile(const QString &path, const QString &reason) {
     if (!reason.isEmpty())
         text += QStringLiteral("\n\n") + reason;
     showMessageBox(shownFace(), text);
+}
+
+// The engine plays on silently while no sound server answers, and its frames keep coming;
+// the notice is shown once for each spell without a server and leaves when sound returns.
+// It never waits for the user.
+void PlayerWindow::followSoundServer() {
+    const bool missing = !m_session->engine()->SoundServerAnswers();
+    if (missing == m_soundServerMissing)
+        return;
+    m_soundServerMissing = missing;
+    if (!missing) {
+        if (m_silenceNotice)
+            m_silenceNotice->close();
+        return;
+    }
+    auto *notice = new QMessageBox(
+        QMessageBox::Information, applicationTitle(),
+        QStringLiteral("No sound server answers, so nothing can be heard. The file plays on "
+                       "silently and is heard as soon as the sound server is back."),
+        QMessageBox::Ok, shownFace());
+    notice->setWindowModality(Qt::NonModal);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->show();
+    m_silenceNotice = notice;
 }

@@ -14,10 +14,12 @@ void switchOn(QTimer *timer) {
 } // namespace
 
 // Any mouse button holds a volume button; the release reaches the pressed button wherever
-// the pointer went. The step repeats while the button is held.
+// the pointer went. The press makes one step at once, however short the click, and the
+// step repeats while the button is held.
 void PlayerWindow::connectVolume() {
     connect(m_volumeUp, &SkinPicture::mousePressed, this, [this] {
         pressedLook(m_volumeUp, m_volumeUpPressed);
+        volumeUpStep();
         switchOn(m_volumeUpRepeat);
     });
     connect(m_volumeUp, &SkinPicture::mouseReleased, this, [this] {
@@ -26,6 +28,7 @@ void PlayerWindow::connectVolume() {
     });
     connect(m_volumeDown, &SkinPicture::mousePressed, this, [this] {
         pressedLook(m_volumeDown, m_volumeDownPressed);
+        volumeDownStep();
         switchOn(m_volumeDownRepeat);
     });
     connect(m_volumeDown, &SkinPicture::mouseReleased, this, [this] {

@@ -43,7 +43,9 @@ PlayerWindow::PlayerWindow(PlaybackSession *session, QObject *parent)
     };
     session->setFileAsker([this] { return askForFile(); });
     connectSession();
+    // Desktops put an icon's menu on the right button; the left one opens it as well.
     connect(&m_trayIcon, &TrayIcon::clicked, this, &PlayerWindow::trayClicked);
+    connect(&m_trayIcon, &TrayIcon::rightClicked, this, &PlayerWindow::trayClicked);
     connect(&m_trayIcon, &TrayIcon::doubleClicked, this, &PlayerWindow::trayDoubleClicked);
 }
 
@@ -230,7 +232,7 @@ void PlayerWindow::createControls(FormWindow *window) {
 
     m_seekBar = new SeekTrack(QStringLiteral("seek-thumb"), window);
     m_seekBar->setObjectName(QStringLiteral("seekBar"));
-    m_seekBar->setTwipsGeometry(325, 1740, 3398, 135);
+    m_seekBar->setTwipsGeometry(325, 1740, SeekBarWidthTwips, 135);
     m_seekBar->setAutoFillBackground(false);
     QPalette track = m_seekBar->palette();
     track.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
@@ -239,7 +241,7 @@ void PlayerWindow::createControls(FormWindow *window) {
     m_seekBar->setLineY(60);
     m_seekBar->setLineEnd(3240);
     m_seekBar->thumb()->setObjectName(QStringLiteral("seekThumb"));
-    m_seekBar->setThumbSize(285, 105);
+    m_seekBar->setThumbSize(SeekThumbWidthTwips, 105);
 
     m_marqueeTimer = timer(QStringLiteral("marqueeTimer"), 100);
     m_toolsAnimationTimer = timer(QStringLiteral("toolsAnimationTimer"), 75);

@@ -7,7 +7,9 @@
 #include "platform/TrayIcon.h"
 #include "settings/PreferencesTarget.h"
 
+#include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -99,8 +101,15 @@ public:
     void scrollTitle();
     void glowStep();
     static constexpr int GlowColours = 4;
-    // One twip of the seek bar stands for this many frames.
+    // One twip of the seek bar stands for this many frames, for every file whose end fits
+    // on the bar at that scale; a longer file gets as many more as puts its end at the
+    // bar's end (seekFramesPerTwip()).
     static constexpr int SeekFramesPerTwip = 10;
+    // The seek bar as the window lays it out, and its thumb, twips.
+    static constexpr int SeekBarWidthTwips = 3398;
+    static constexpr int SeekThumbWidthTwips = 285;
+    // The frames one twip of the seek bar stands for with the current file.
+    double seekFramesPerTwip() const { return m_seekFramesPerTwip; }
 
     // One repeat of a held volume button (PlayerVolume.cpp).
     void volumeUpStep();
@@ -114,11 +123,8 @@ public:
     void setMenuPopperForTesting(MenuPopper popper) { m_menuPopper = std::move(popper); }
 
 signals:
-    // The strip follows these: its lights from the play state, its seek track's length
-    // while the player waits to open a file, and its track scaled to the file when the
-    // file opens.
-    void stripLightsDue();
-    void stripLightsStopped();
+    // The strip follows these: its seek track's length while the player waits to open a
+    // file, and its track scaled to the file when the file opens.
     void stripRefreshWanted(bool on);
     void stripTrackSized(int totalFrames);
     // The clock's texts, whenever its seconds change.
@@ -160,10 +166,12 @@ private:
     // Transport (PlayerTransport.cpp): what the window shows when the session reports.
     std::optional<QString> askForFile();
     void showPlayState();
+    void followPlayState();
     void playRequested();
     void fileOpened();
     void fileEnded(bool repeating);
     void unplayableFile(const QString &path, const QString &reason);
+    void followSoundServer();
 
     // Clock and seek bar (PlayerClock.cpp).
     void showPosition(int frame);
@@ -251,13 +259,19 @@ private:
     CommonDialog m_fileDialog;
     QString m_titleText;
     QString m_marqueeText;
-    ThumbDrag m_thumbDrag{SeekFramesPerTwip};
+    double m_seekFramesPerTwip = SeekFramesPerTwip;
+    // Works in twips; the window turns its places into frames at the file's scale.
+    ThumbDrag m_thumbDrag{1};
     SingleInstance *m_instance = nullptr;
     // Without a notification area the player keeps a taskbar entry and minimises there,
     // so that it can always be brought back. Decided when the window is made.
     bool m_taskbarEntry = false;
     MenuPopper m_menuPopper;
     TrayIcon m_trayIcon;
+    // Whether the engine last played silently for want of a sound server, and the notice
+    // saying so while it is shown.
+    bool m_soundServerMissing = false;
+    QPointer<QMessageBox> m_silenceNotice;
 
     // The level meter's reading of the mixer, set up once by start-up and kept for the run.
     PeakMeter m_peakMeter;

@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,6 +56,11 @@ constexpr int RefreshEndTwips = 100;
 StripWindow::StripWindow(PlaybackSession *session, QObject *parent)
     : Form(parent), m_session(session) {
     connect(session, &PlaybackSession::positionChanged, this, &StripWindow::showPosition);
+    // A strip not made yet reads the state when it is made.
+    connect(session, &PlaybackSession::stateChanged, this, [this] {
+        if (isLoaded())
+            showPlayState();
+    });
 }
 
 SkinPicture *StripWindow::picture(const QString &name, const QString &skin, int left, int top,
@@ -129,7 +135,7 @@ void StripWindow::createControls(FormWindow *window) {
     m_seekBar = new SeekTrack(QStringLiteral("strip-seek-thumb"), window);
     m_seekBar->setObjectName(QStringLiteral("seekBar"));
     m_seekBar->setToolTip(QStringLiteral("Seekbar Control"));
-    m_seekBar->setTwipsGeometry(3500, 50, 765, 135);
+    m_seekBar->setTwipsGeometry(3500, 50, SeekTrackWidthTwips, 135);
     QPalette track = m_seekBar->palette();
     track.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
     m_seekBar->setPalette(track);
@@ -138,7 +144,7 @@ void StripWindow::createControls(FormWindow *window) {
     m_seekBar->setLineEnd(720);
     m_seekBar->thumb()->setObjectName(QStringLiteral("seekThumb"));
     m_seekBar->thumb()->setToolTip(QStringLiteral("Seek Bar Control"));
-    m_seekBar->setThumbSize(45, 105);
+    m_seekBar->setThumbSize(SeekThumbWidthTwips, 105);
     m_seekBar->setThumbTop(10);
 
     m_refreshTimer = new QTimer(window);
@@ -214,12 +220,6 @@ void StripWindow::showPlayState() {
     showPlayLights(m_lightPlaying, m_lightStopped, m_session->state());
 }
 
-void StripWindow::showStopped() {
-    window();
-    m_lightPlaying->setShown(false);
-    m_lightStopped->setShown(true);
-}
-
 void StripWindow::setRefreshing(bool on) {
     window();
     if (!on)
@@ -234,10 +234,15 @@ bool StripWindow::isRefreshing() {
 }
 
 // The strip's track is scaled to the file: one twip for TrackFramesPerTwip frames, with
-// room for the thumb at the end.
+// room for the thumb at the end. A file too long for the track at the usual scale is shown
+// at the scale that puts its last frame at the track's end, and the track shrinks with it.
 void StripWindow::sizeTrack(int totalFrames) {
     window();
-    const double width = totalFrames / TrackFramesPerTwip + TrackEndTwips;
+    constexpr double travel = SeekTrackWidthTwips - ThumbStartTwips - SeekThumbWidthTwips;
+    m_seekFramesPerTwip = std::max<double>(SeekFramesPerTwip, totalFrames / travel);
+    const auto shownFrames =
+        static_cast<int>(totalFrames * (SeekFramesPerTwip / m_seekFramesPerTwip));
+    const double width = shownFrames / TrackFramesPerTwip + TrackEndTwips;
     m_seekBar->setWidthTwips(width);
     m_seekBar->setLineEnd(width);
 }
@@ -253,7 +258,7 @@ void StripWindow::showClock(const QString &minutes, const QString &seconds) {
 void StripWindow::showPosition(int frame) {
     window();
     if (!m_thumbDrag.dragging())
-        m_seekBar->setThumbLeft(frame / SeekFramesPerTwip + ThumbStartTwips);
+        m_seekBar->setThumbLeft(std::trunc(frame / m_seekFramesPerTwip) + ThumbStartTwips);
 }
 
 void StripWindow::surfacePress(Qt::MouseButton button) {
@@ -271,17 +276,15 @@ void StripWindow::surfacePress(Qt::MouseButton button) {
         menu->exec(at);
 }
 
-// Unlike the player's stop, the pending open-and-play step, the refresher, the level meter,
-// the title and the player's lights are left as they are.
+// Unlike the player's stop, the pending open-and-play step, the refresher, the level meter
+// and the title are left as they are; the lights of both windows follow the state.
 void StripWindow::stop() {
     m_session->stopSound();
-    showPlayState();
 }
 
-// Unlike the player's pause, the refresher and the player's pictures are left alone.
+// Unlike the player's pause, the refresher is left alone.
 void StripWindow::pause() {
     m_session->pause();
-    showPlayState();
 }
 
 // The strip's jumps are the player's: from the last frame heard, on the press.
@@ -314,10 +317,12 @@ void StripWindow::thumbPressed(double x) {
 
 void StripWindow::thumbMoved(double x) {
     window();
-    m_thumbDrag.move(x, m_seekBar, m_session->engine()->TotalFrames());
+    const double lastPlace = m_session->engine()->TotalFrames() / m_seekFramesPerTwip;
+    m_thumbDrag.move(x, m_seekBar, static_cast<int>(lastPlace));
 }
 
 void StripWindow::thumbReleased() {
     window();
-    m_session->seek(m_thumbDrag.release(m_seekBar));
+    m_session->seek(
+        static_cast<int>(std::lrint(m_thumbDrag.release(m_seekBar) * m_seekFramesPerTwip)));
 }

@@ -15,16 +15,22 @@ class SkinPicture;
 
 // The strip: a one-line, always-on-top stand-in for the player window. It has no playback
 // of its own: its buttons forward to the playback session, its seek thumb follows the
-// session's position, and the player window tells it when its clock, lights, track length
-// and refresher change (see PlayerWindow's strip signals). What it needs of the player
-// (its menu, its place, bringing it back, ending the program) it reaches through the
-// links the application sets. Created hidden at its first use and kept until the program
-// ends. User-interface thread only.
+// session's position and its lights the session's play state; the player window tells it
+// when its clock, track length and refresher change (see PlayerWindow's strip signals). What it
+// needs of the player (its menu, its place, bringing it back, ending the program) it reaches
+// through the links the application sets. Created hidden at its first use and kept until the
+// program ends. User-interface thread only.
 class StripWindow : public Form {
     Q_OBJECT
 public:
-    // How many frames one twip of the strip's seek track stands for.
+    // How many frames one twip of the strip's seek track stands for, for every file whose
+    // end fits on the track at that scale; a longer file gets as many more as puts its end
+    // at the track's end (seekFramesPerTwip()).
     static constexpr int SeekFramesPerTwip = 30;
+    // The seek track as the strip lays it out, and its thumb, twips.
+    static constexpr int SeekTrackWidthTwips = 765;
+    static constexpr int SeekThumbWidthTwips = 45;
+    double seekFramesPerTwip() const { return m_seekFramesPerTwip; }
 
     struct PlayerLinks {
         std::function<QMenu *()> optionsMenu;
@@ -42,9 +48,9 @@ public:
     // A control by its objectName; creates the window when it is not there.
     template <typename T> T *control(const QString &name) { return window()->findChild<T *>(name); }
 
-    // What the player tells the strip.
+    // The lights show the session's play state; they follow every change of it.
     void showPlayState();
-    void showStopped();
+    // What the player tells the strip.
     void setRefreshing(bool on);
     bool isRefreshing();
     void sizeTrack(int totalFrames);
@@ -100,7 +106,9 @@ private:
     SeekTrack *m_seekBar = nullptr;
     QTimer *m_refreshTimer = nullptr;
 
-    // Drag state of the thumb; it outlives the controls.
-    ThumbDrag m_thumbDrag{SeekFramesPerTwip};
+    // The scale of the current file and the drag state of the thumb, which works in twips;
+    // they outlive the controls.
+    double m_seekFramesPerTwip = SeekFramesPerTwip;
+    ThumbDrag m_thumbDrag{1};
     MenuPopper m_menuPopper;
 };

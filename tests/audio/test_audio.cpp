@@ -116,41 +116,39 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("readBack");
         QTest::addColumn<int>("barAfter");
-        QTest::addColumn<int>("levelValue");
 
-        // The level is 7 before each step: 7 after it means the step left it alone.
         QTest::newRow("up from 15") << 5 << 15 << short(15) << false << 3 << "SetVolume(20,20)"
-                                    << "20" << 4 << 20;
+                                    << "20" << 4;
         QTest::newRow("down from 25") << -5 << 25 << short(25) << false << 5 << "SetVolume(20,20)"
-                                      << "20" << 4 << 20;
+                                      << "20" << 4;
         QTest::newRow("up from 95 is an ordinary step")
             << 5 << 95 << short(95) << false << 19 << "SetVolume(100,100)"
-            << "100" << 20 << 100;
+            << "100" << 20;
         QTest::newRow("down from 5 is an ordinary step")
             << -5 << 5 << short(5) << false << 1 << "SetVolume(0,0)"
-            << "0" << 0 << 0;
+            << "0" << 0;
         QTest::newRow("up at 100") << 5 << 100 << short(100) << false << 20 << "SetVolume(100,100)"
-                                   << "100" << 20 << 7;
+                                   << "100" << 20;
         QTest::newRow("down at 0") << -5 << 0 << short(0) << false << 0 << "SetVolume(0,0)"
-                                   << "0" << 0 << 7;
+                                   << "0" << 0;
         QTest::newRow("up above 95 lights the whole bar")
             << 5 << 96 << short(96) << false << 3 << "SetVolume(100,100)"
-            << "100" << 20 << 7;
+            << "100" << 20;
         QTest::newRow("down below 5 hides the whole bar")
             << -5 << 4 << short(4) << false << 3 << "SetVolume(0,0)"
-            << "0" << 0 << 7;
+            << "0" << 0;
         QTest::newRow("boundary by the last read-back, level by the engine")
             << 5 << 60 << short(100) << false << 12 << "SetVolume(105,105)"
-            << "100" << 20 << 100;
+            << "100" << 20;
         QTest::newRow("read-back no multiple of 5 leaves the bar")
             << 5 << 37 << short(37) << false << 7 << "SetVolume(42,42)"
-            << "42" << 7 << 42;
+            << "42" << 7;
         QTest::newRow("a refused level shows as the level kept")
             << 5 << 40 << short(50) << true << 3 << "SetVolume(55,55)"
-            << "50" << 10 << 50;
+            << "50" << 10;
         QTest::newRow("before the volume was set the step goes by the engine's level")
             << -5 << -1 << short(100) << false << 20 << "SetVolume(95,95)"
-            << "95" << 19 << 95;
+            << "95" << 19;
     }
 
     void volumeStep() {
@@ -162,7 +160,6 @@ private slots:
         QFETCH(QString, call);
         QFETCH(QString, readBack);
         QFETCH(int, barAfter);
-        QFETCH(int, levelValue);
 
         if (lastReadBack < 0) {
             setMixerAvailable(false);
@@ -176,7 +173,6 @@ private slots:
         engine->volumeLeft = engine->volumeRight = engineLevel;
         engine->keepsVolume = keep;
         setBar(barBefore);
-        session()->setLevel(7);
         log.clear();
 
         if (delta > 0)
@@ -188,7 +184,6 @@ private slots:
         QCOMPARE(session()->volumeRight(), readBack.toInt());
         QCOMPARE(session()->volumeLeft(), readBack.toInt());
         QCOMPARE(bar(), barAfter);
-        QCOMPARE(session()->level(), levelValue);
     }
 
     void volumeBar_data() {
@@ -226,8 +221,8 @@ private slots:
         QTest::newRow("down, right button") << false << Qt::RightButton;
     }
 
-    // The pressed picture shows and the step timer runs while the button is held; a release
-    // before the first tick changes nothing.
+    // The press makes one step at once, however short the click; the pressed picture shows
+    // and the step timer runs while the button is held.
     void volumeButtons() {
         QFETCH(bool, up);
         QFETCH(Qt::MouseButton, button);
@@ -237,6 +232,8 @@ private slots:
         QTimer *timer = up ? playerControl<QTimer>("volumeUpRepeat")
                            : playerControl<QTimer>("volumeDownRepeat");
         QVERIFY(normal->isShown() && !pressed->isShown());
+        session()->setVolume(50);
+        log.clear();
 
         pressOn(normal, button);
         QVERIFY(!normal->isShown());
@@ -250,18 +247,21 @@ private slots:
         QVERIFY(!timer->isActive());
         QVERIFY(!playerControl<QTimer>("volumeUpRepeat")->isActive() &&
                 !playerControl<QTimer>("volumeDownRepeat")->isActive());
-        QCOMPARE(log, QStringList());
+        QCOMPARE(log, QStringList{up ? "SetVolume(55,55)" : "SetVolume(45,45)"});
+        QCOMPARE(bar(), up ? 11 : 9);
     }
 
-    void holdingUpFromZeroReachesFullInTwentyTicks() {
+    // The press is the first step and each tick of the held button one more.
+    void holdingUpFromZeroReachesFullInTwentySteps() {
         engine->volumeLeft = engine->volumeRight = 0;
         session()->setVolume(0);
         log.clear();
         setBar(0);
         pressOn(player()->control<SkinPicture>("volume-up"), Qt::LeftButton);
 
-        QStringList expected;
-        for (int level = 5; level <= 100; level += 5) {
+        QStringList expected{QStringLiteral("SetVolume(5,5)")};
+        QCOMPARE(bar(), 1);
+        for (int level = 10; level <= 100; level += 5) {
             player()->volumeUpStep();
             expected << QStringLiteral("SetVolume(%1,%1)").arg(level);
             QCOMPARE(bar(), level / 5);
@@ -331,13 +331,24 @@ private slots:
     void noPeakMeterDrawsNothing() {
         tap.reset();
         start();
-        session()->setLevel(7);
         player()->m_traceX = 300;
         const QImage before = meterPicture();
         player()->drawMeterFigure();
-        QCOMPARE(session()->level(), 7);
         QCOMPARE(player()->m_traceX, 300);
         QCOMPARE(meterPicture(), before);
+    }
+
+    // A silent figure of the meter between two files leaves the volume the user set for
+    // the next file.
+    void meterLeavesTheVolumeForTheNextFile() {
+        session()->setVolume(50);
+        player()->drawMeterFigure();
+        session()->startWith(QStringLiteral("/music/a.mp3"));
+        log.clear();
+        session()->openAndPlay();
+        QVERIFY2(log.filter(QStringLiteral("SetVolume")).isEmpty(), qPrintable(log.join(' ')));
+        QCOMPARE(engine->volumeRight, short(50));
+        QCOMPARE(bar(), 10);
     }
 
     // ----- level meter: the tick -----
@@ -346,32 +357,30 @@ private slots:
         QTest::addColumn<int>("reading");
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("traceX");
-        QTest::addColumn<int>("level");
         QTest::addColumn<double>("y");
         QTest::addColumn<int>("nextX");
 
-        QTest::newRow("silence at the top") << 0 << "30" << 300 << 0 << 0.0 << 330;
-        QTest::newRow("peak of 29000") << 29000 << "30" << 300 << 29000 << 400.0 << 330;
+        QTest::newRow("silence at the top") << 0 << "30" << 300 << 0.0 << 330;
+        QTest::newRow("peak of 29000") << 29000 << "30" << 300 << 400.0 << 330;
         QTest::newRow("-32768 made positive")
-            << -32768 << "30" << 300 << 32768 << 32768 / 29000.0 * 400 << 330;
-        QTest::newRow("negative reading") << -1450 << "30" << 300 << 1450 << 20.0 << 330;
-        QTest::newRow("2760 is drawn, then 2790") << 0 << "30" << 2760 << 0 << 0.0 << 2790;
-        QTest::newRow("2790 wraps to 0") << 0 << "30" << 2790 << 0 << 0.0 << 0;
-        QTest::newRow("step 2.5 from 0, half to even") << 0 << "2.5" << 0 << 0 << 0.0 << 2;
-        QTest::newRow("step 2.5 from 2, half to even") << 0 << "2.5" << 2 << 0 << 0.0 << 4;
-        QTest::newRow("step 2.5 from 1, half up to even") << 0 << "2.5" << 1 << 0 << 0.0 << 4;
-        QTest::newRow("blanks around the number") << 0 << " 30 " << 300 << 0 << 0.0 << 330;
-        QTest::newRow("Error leaves the position") << 0 << "Error" << 300 << 0 << 0.0 << 300;
-        QTest::newRow("empty text leaves the position") << 0 << "" << 300 << 0 << 0.0 << 300;
-        QTest::newRow("negative step moves left") << 0 << "-30" << 0 << 0 << 0.0 << -30;
-        QTest::newRow("negative step never wraps") << 0 << "-30" << -3000 << 0 << 0.0 << -3030;
+            << -32768 << "30" << 300 << 32768 / 29000.0 * 400 << 330;
+        QTest::newRow("negative reading") << -1450 << "30" << 300 << 20.0 << 330;
+        QTest::newRow("2760 is drawn, then 2790") << 0 << "30" << 2760 << 0.0 << 2790;
+        QTest::newRow("2790 wraps to 0") << 0 << "30" << 2790 << 0.0 << 0;
+        QTest::newRow("step 2.5 from 0, half to even") << 0 << "2.5" << 0 << 0.0 << 2;
+        QTest::newRow("step 2.5 from 2, half to even") << 0 << "2.5" << 2 << 0.0 << 4;
+        QTest::newRow("step 2.5 from 1, half up to even") << 0 << "2.5" << 1 << 0.0 << 4;
+        QTest::newRow("blanks around the number") << 0 << " 30 " << 300 << 0.0 << 330;
+        QTest::newRow("Error leaves the position") << 0 << "Error" << 300 << 0.0 << 300;
+        QTest::newRow("empty text leaves the position") << 0 << "" << 300 << 0.0 << 300;
+        QTest::newRow("negative step moves left") << 0 << "-30" << 0 << 0.0 << -30;
+        QTest::newRow("negative step never wraps") << 0 << "-30" << -3000 << 0.0 << -3030;
     }
 
     void meterTick() {
         QFETCH(int, reading);
         QFETCH(QString, step);
         QFETCH(int, traceX);
-        QFETCH(int, level);
         QFETCH(double, y);
         QFETCH(int, nextX);
         sound(static_cast<qint16>(reading));
@@ -379,7 +388,6 @@ private slots:
         player()->m_traceX = traceX;
 
         player()->drawMeterFigure();
-        QCOMPARE(session()->level(), level);
         QCOMPARE(player()->m_traceLastY, static_cast<float>(y));
         QCOMPARE(player()->m_traceX, nextX);
     }

@@ -113,8 +113,11 @@ private slots:
 
         const bool player = window == QLatin1String("player") || window == QLatin1String("strip");
         if (player) {
-            // As the dialog's choice: stopped now, opened and played one second later.
-            QCOMPARE(log, expected.isEmpty() ? QStringList() : QStringList{"Stop"});
+            // As the dialog's choice: stopped now, opened and played one second later. The
+            // windows read the state as it changes; only the calls count here.
+            QStringList calls = log;
+            calls.removeAll(QStringLiteral("State"));
+            QCOMPARE(calls, expected.isEmpty() ? QStringList() : QStringList{"Stop"});
             QCOMPARE(openDelay()->isActive(), !expected.isEmpty());
         } else {
             QCOMPARE(w->findChild<QLabel *>("inputPathLabel")->text(),

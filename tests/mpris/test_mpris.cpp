@@ -1,6 +1,8 @@
 #include "app/Jorvane.h"
 #include "desktop/EngineWatch.h"
+#include "desktop/Mp3FileCheck.h"
 #include "desktop/MprisService.h"
+#include "platform/CommonDialog.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SkinPicture.h"
 #include "player/PlayerWindow.h"
@@ -14,12 +16,14 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <cmath>
 
 namespace {
@@ -29,6 +33,30 @@ const QString Root = QStringLiteral("org.mpris.MediaPlayer2");
 const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr float FrameMs = 26.122449f;
+
+// The header of one MPEG-1 layer III frame: 128 kbps, 44.1 kHz, joint stereo.
+const QByteArray FrameHeader("\xFF\xFB\x90\x64", 4);
+
+// A file of the given bytes, made or replaced.
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// An ID3v2.3 tag holding one picture frame (APIC) of the given type, then one MPEG frame.
+QByteArray taggedWithPicture(const QByteArray &picture, char type) {
+    const QByteArray body = QByteArray(1, '\0') + "image/png" + QByteArray(1, '\0') +
+                            QByteArray(1, type) + QByteArray(1, '\0') + picture;
+    QByteArray frame = "APIC";
+    for (int shift : {24, 16, 8, 0})
+        frame += char((body.size() >> shift) & 0xFF);
+    frame += QByteArray(2, '\0') + body;
+    QByteArray tag = QByteArray("ID3\x03\x00\x00", 6);
+    for (int shift : {21, 14, 7, 0})
+        tag += char((frame.size() >> shift) & 0x7F);
+    return tag + frame + FrameHeader + QByteArray(400, '\0');
+}
 
 qlonglong framesToUs(double frames) {
     return std::llround(frames * double(FrameMs) * 1000.0);
@@ -227,13 +255,12 @@ private slots:
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
     }
 
-    void fixedPlayerProperties() {
+    void playerPropertiesWithNothingChosen() {
         started();
         const QDBusMessage reply = call(Properties, QStringLiteral("GetAll"), {Player});
         const QVariantMap all = plain(reply.arguments().value(0)).toMap();
-        for (const char *yes : {"CanPlay", "CanPause", "CanSeek", "CanControl"})
-            QVERIFY2(all.value(yes).toBool(), yes);
-        for (const char *no : {"CanGoNext", "CanGoPrevious"})
+        QVERIFY(all.value("CanControl").toBool());
+        for (const char *no : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"})
             QVERIFY2(all.contains(no) && !all.value(no).toBool(), no);
         for (const char *rate : {"Rate", "MinimumRate", "MaximumRate"})
             QCOMPARE(all.value(rate).toDouble(), 1.0);
@@ -301,6 +328,114 @@ private slots:
         if (status != QLatin1String("Playing")) {
             QVERIFY(playerControl("light-stopped")->isShown());
             QVERIFY(!playerControl("light-playing")->isShown());
+        }
+    }
+
+    // Play needs a chosen file; Pause and seeks a file that plays or is paused. Each change
+    // is announced.
+    void abilitiesFollowTheFileAndTheState() {
+        started();
+        const auto abilities = [this] {
+            return QList<bool>{property(Player, "CanPlay").toBool(),
+                               property(Player, "CanPause").toBool(),
+                               property(Player, "CanSeek").toBool()};
+        };
+        const auto announced = [this] {
+            return QList<bool>{m_signals.last("CanPlay").toBool(),
+                               m_signals.last("CanPause").toBool(),
+                               m_signals.last("CanSeek").toBool()};
+        };
+        QCOMPARE(abilities(), QList<bool>({false, false, false}));
+        player()->takeFileChoice(m_song);
+        QCOMPARE(abilities(), QList<bool>({true, false, false}));
+        QTRY_VERIFY(m_signals.last("CanPlay").toBool());
+        session()->openAndPlay();
+        QCOMPARE(abilities(), QList<bool>({true, true, true}));
+        QTRY_COMPARE(announced(), QList<bool>({true, true, true}));
+        player()->pause();
+        QCOMPARE(abilities(), QList<bool>({true, true, true}));
+        player()->stop();
+        QCOMPARE(abilities(), QList<bool>({true, false, false}));
+        QTRY_COMPARE(announced(), QList<bool>({true, false, false}));
+    }
+
+    // A picture in the tag is written once to the cache folder and named in the metadata;
+    // a file without one has no artUrl.
+    void metadataNamesTheCoverPicture() {
+        const QString cache = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/cache";
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        const QByteArray picture("\x89PNG picture bytes", 18);
+        const QString covered = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/covered song.mp3";
+        // Type 3: the front cover.
+        writeFile(covered, taggedWithPicture(picture, 3));
+        started();
+        player()->takeFileChoice(covered);
+        session()->openAndPlay();
+        const QString url = property(Player, "Metadata").toMap().value("mpris:artUrl").toString();
+        QVERIFY2(url.startsWith(QUrl::fromLocalFile(cache + "/jorvane/").toString()),
+                 qPrintable(url));
+        QFile written(QUrl(url).toLocalFile());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), picture);
+        // The folder is its owner's alone.
+        const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup |
+                                                QFile::ExeGroup | QFile::ReadOther |
+                                                QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(cache + "/jorvane").permissions() & others, QFileDevice::Permissions());
+
+        player()->takeFileChoice(m_song);
+        session()->openAndPlay();
+        QVERIFY(!property(Player, "Metadata").toMap().contains("mpris:artUrl"));
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
+    // A bus request never waits on the user: with nothing chosen Play and PlayPause are
+    // ignored, where the window's Play button asks for a file.
+    void playWithNothingChosenAsksNobody() {
+        started();
+        int questions = 0;
+        CommonDialog::setScriptForTesting([&questions](const CommonDialog &, CommonDialog::Mode) {
+            ++questions;
+            return std::optional<QString>();
+        });
+        for (const char *method : {"Play", "PlayPause"})
+            QCOMPARE(call(Player, QLatin1String(method)).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(questions, 0);
+        QCOMPARE(calls(), QStringList());
+        QVERIFY(!openDelay()->isActive());
+        player()->play();
+        QCOMPARE(questions, 1);
+        CommonDialog::setScriptForTesting({});
+    }
+
+    // Clients ask for Position; introspection must not promise PropertiesChanged for it.
+    void introspectionSaysPositionIsNotAnnounced() {
+        started();
+        const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                        QStringLiteral("Introspect"));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QXmlStreamReader xml(reply.arguments().value(0).toString());
+        QString interface, property;
+        QMap<QString, QString> emits;
+        QStringList properties;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            const auto name = xml.attributes().value(QLatin1String("name")).toString();
+            if (xml.name() == QLatin1String("interface"))
+                interface = name;
+            else if (xml.name() == QLatin1String("property") && interface == Player)
+                properties << (property = name);
+            else if (xml.name() == QLatin1String("annotation") &&
+                     name == QLatin1String("org.freedesktop.DBus.Property.EmitsChangedSignal"))
+                emits.insert(property, xml.attributes().value(QLatin1String("value")).toString());
+        }
+        QVERIFY(!xml.hasError());
+        QCOMPARE(emits.value(QStringLiteral("Position")), QStringLiteral("false"));
+        for (const char *announced : {"PlaybackStatus", "Metadata", "Volume", "CanPlay"}) {
+            QVERIFY2(properties.contains(QLatin1String(announced)), announced);
+            QVERIFY2(!emits.contains(QLatin1String(announced)), announced);
         }
     }
 
@@ -401,13 +536,25 @@ private slots:
         QCOMPARE(calls(), QStringList());
     }
 
+    void openUriPlaysLikeAChosenFile_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("no host") << "file://" << FrameHeader;
+        QTest::newRow("localhost") << "file://localhost" << FrameHeader;
+        // An ID3v2 tag of 2000 bytes (size 15 * 128 + 80), then the frame.
+        QTest::newRow("after a tag") << "file://"
+                                     << QByteArray("ID3\x03\x00\x00\x00\x00\x0F\x50", 10) +
+                                            QByteArray(2000, '\0') + FrameHeader;
+    }
     void openUriPlaysLikeAChosenFile() {
+        QFETCH(QString, prefix);
+        QFETCH(QByteArray, start);
         playing();
         openDelay()->stop();
         const QString other = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/next song.mp3";
-        QFile(other).open(QIODevice::WriteOnly);
+        writeFile(other, start + QByteArray(400, '\0'));
         // Spelt as people write it, with a blank.
-        const QDBusMessage reply = call(Player, QStringLiteral("OpenUri"), {"file://" + other});
+        const QDBusMessage reply = call(Player, QStringLiteral("OpenUri"), {prefix + other});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(session()->currentFile(), other);
         QCOMPARE(calls(), QStringList{"Stop"});
@@ -415,7 +562,22 @@ private slots:
     }
 
     void openUriRefusesWhatIsNoFile_data() {
+        const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QByteArray wave =
+            QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) + QByteArray(400, '\0');
+        writeFile(folder + "/tone.wav", wave);
+        writeFile(folder + "/wave named.mp3", wave);
+        writeFile(folder + "/free format.mp3", QByteArray("\xFF\xFB\x00\x64", 4));
+        // The frame lies beyond the part of the file that is read.
+        writeFile(folder + "/late.mp3", QByteArray(Mp3FileCheck::SearchBytes, '\0') + FrameHeader);
         QTest::addColumn<QString>("uri");
+        QTest::newRow("WAV file") << QUrl::fromLocalFile(folder + "/tone.wav").toString();
+        QTest::newRow("WAV named .mp3")
+            << QUrl::fromLocalFile(folder + "/wave named.mp3").toString();
+        QTest::newRow("free-format header")
+            << QUrl::fromLocalFile(folder + "/free format.mp3").toString();
+        QTest::newRow("frame too far in") << QUrl::fromLocalFile(folder + "/late.mp3").toString();
+        QTest::newRow("other host") << "file://elsewhere" + folder + "/tone.wav";
         QTest::newRow("web address") << "http://example.com/a.mp3";
         QTest::newRow("missing file") << "file:///no/such/folder/a.mp3";
         QTest::newRow("folder") << QUrl::fromLocalFile(QDir::tempPath()).toString();
@@ -454,7 +616,6 @@ private slots:
         QCOMPARE(calls(), QStringList{QStringLiteral("SetVolume(%1,%1)").arg(level)});
         QCOMPARE(session()->volumeRight(), level);
         QCOMPARE(session()->volumeLeft(), level);
-        QCOMPARE(session()->level(), level);
         for (int i = 1; i <= 20; ++i)
             QCOMPARE(volumeSegment(i)->isShown(), i <= level / 5);
         QCOMPARE(property(Player, "Volume").toDouble(), level / 100.0);

@@ -54,6 +54,14 @@ class TestPlayer : public QObject, ProgramFixture {
     QStringList dialogFilters;
 
     PlayerWindow *player() { return app->player(); }
+
+    // The engine calls since the log was cleared, without the reads of its state, which
+    // every view that follows the state makes.
+    QStringList engineCalls() const {
+        QStringList result = log;
+        result.removeAll(QStringLiteral("State"));
+        return result;
+    }
     template <typename T = SkinPicture> T *control(const char *name) {
         return player()->control<T>(QString::fromLatin1(name));
     }
@@ -143,7 +151,7 @@ private slots:
         QVERIFY(!openDelay()->isActive());
 
         // The lights follow the engine's state before the volume is set.
-        QCOMPARE(log, QStringList({"State", "SetVolume(100,100)"}));
+        QCOMPARE(engineCalls(), QStringList({"SetVolume(100,100)"}));
         QVERIFY(!playerControl("light-playing")->isShown());
         QVERIFY(playerControl("light-stopped")->isShown());
         QVERIFY(notifyIconForTesting(player()->window(), 1));
@@ -225,6 +233,8 @@ private slots:
                                                          << "$DIR/say \"hi\".mp3";
         QTest::newRow("existing file quoted as a whole") << "\"$DIR/x.mp3\""
                                                          << "$DIR/x.mp3";
+        QTest::newRow("relative path made absolute") << "songs/track 440.mp3"
+                                                     << "$CWD/songs/track 440.mp3";
     }
     void commandLine() {
         QFETCH(QString, commandLine);
@@ -236,6 +246,7 @@ private slots:
         }
         commandLine.replace(QStringLiteral("$DIR"), dir.path());
         path.replace(QStringLiteral("$DIR"), dir.path());
+        path.replace(QStringLiteral("$CWD"), QDir::currentPath());
         make(commandLine);
         app->start();
         QCOMPARE(session()->currentFile(), path);
@@ -283,7 +294,7 @@ private slots:
         player()->play();
         QCOMPARE(dialogFilters.size(), 1);
         QCOMPARE(session()->currentFile(), *dialogAnswer);
-        QCOMPARE(log, QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QVERIFY(openDelay()->isActive());
     }
 
@@ -321,7 +332,7 @@ private slots:
     void secondInstanceActivatesTheFirstAndEnds() {
         SingleInstance running(Jorvane::title());
         QVERIFY(running.listen());
-        QSignalSpy activated(&running, &SingleInstance::activationRequested);
+        QSignalSpy handed(&running, &SingleInstance::fileHandedOver);
         make("/music/a.mp3");
         app->start();
         QCOMPARE(ends, 1);
@@ -330,7 +341,10 @@ private slots:
         QCOMPARE(player()->window()->windowTitle(), QStringLiteral("#$#"));
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
         QVERIFY(!log.contains("SetVolume(100,100)"));
-        QVERIFY(activated.wait(2000));
+        // A file that is not there is handed over all the same, for the running player to
+        // say that it cannot be played.
+        QVERIFY(handed.wait(2000));
+        QCOMPARE(handed.at(0).at(0).toString(), QStringLiteral("/music/a.mp3"));
     }
 
     // A socket left behind by a crashed player does not stop the next one; the new socket
@@ -397,18 +411,35 @@ private slots:
         QTRY_COMPARE(session()->currentFile(), song);
         QVERIFY(window->isVisible());
         QVERIFY(!app->strip()->window()->isVisible());
-        QCOMPARE(log, QStringList{"Stop"});
+        QCOMPARE(engineCalls(), QStringList{"Stop"});
         QVERIFY(openDelay()->isActive());
         session()->openAndPlay();
-        QCOMPARE(log.mid(1, 2), QStringList({"OpenFile(" + song + ",)", "Play"}));
+        QCOMPARE(engineCalls().mid(1, 2), QStringList({"OpenFile(" + song + ",)", "Play"}));
     }
 
-    // What is no existing file is not taken, whatever a peer writes on the socket.
+    // A missing file handed over is taken, and the player says it cannot be played, as at
+    // a first start.
+    void handOverOfAMissingFileIsShown() {
+        started();
+        QLocalSocket peer;
+        peer.connectToServer(SingleInstance(Jorvane::title()).socketPath());
+        QVERIFY(peer.waitForConnected(1000));
+        peer.write("open /no/such/file.mp3\n");
+        peer.waitForBytesWritten(1000);
+        QTRY_COMPARE(session()->currentFile(), QStringLiteral("/no/such/file.mp3"));
+        engine->openError = QStringLiteral("no such file");
+        messages.clear();
+        session()->openAndPlay();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QStringLiteral("/no/such/file.mp3")),
+                 qPrintable(messages[0]));
+    }
+
+    // What is neither a file nor missing is not taken, whatever a peer writes on the socket.
     void handOverOfWhatIsNoFile() {
         started();
         const QString path = SingleInstance(Jorvane::title()).socketPath();
         const QByteArray requests[] = {
-            "open /no/such/file.mp3\n",
             "open " + QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR")) + "\n",
             "open relative.mp3\n",
             "play /etc/passwd\n",
@@ -451,14 +482,14 @@ private slots:
 
         dialogAnswer = QStringLiteral("/music/new.mp3");
         player()->play();
-        QCOMPARE(log, QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QCOMPARE(session()->currentFile(), QStringLiteral("/music/new.mp3"));
         QVERIFY(openDelay()->isActive());
         QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
         log.clear();
         session()->openAndPlay();
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/new.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/new.mp3,)", "Play"}));
     }
 
     // Play starts the file at once; the step it arms does the rest of its work but leaves
@@ -476,7 +507,7 @@ private slots:
         started("/music/a.mp3");
         engine->sampleRate = 44;
         player()->play();
-        QCOMPARE(log, QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        QCOMPARE(engineCalls(), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
         engine->state = static_cast<PlayState>(stateAtTheStep);
         log.clear();
         session()->openAndPlay();
@@ -489,7 +520,7 @@ private slots:
         // The next step, armed by repeat, opens the file again.
         log.clear();
         session()->openAndPlay();
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
     }
 
     // A file chosen or stopped after Play is opened by the step as usual.
@@ -500,7 +531,7 @@ private slots:
         player()->chooseFile();
         log.clear();
         session()->openAndPlay();
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
 
         player()->play();
         player()->stop();
@@ -513,7 +544,7 @@ private slots:
         engine->state = PlayState::Playing;
         log.clear();
         session()->openAndPlay();
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
     }
 
     // A file the engine cannot open: nothing plays, the stop lights, no rates, no stream
@@ -607,34 +638,29 @@ private slots:
         dialogAnswer = QStringLiteral("/music/new.mp3");
         player()->chooseFile();
         QCOMPARE(session()->currentFile(), QStringLiteral("/music/new.mp3"));
-        QCOMPARE(log, QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QVERIFY(openDelay()->isActive());
         QVERIFY(!app->strip()->isLoaded() || !stripControl<QTimer>("refreshTimer")->isActive());
     }
 
     void openAndPlay_data() {
-        QTest::addColumn<int>("levelValue");
         QTest::addColumn<bool>("flash");
         QTest::addColumn<bool>("vu");
-        QTest::newRow("silent level, glow and meter") << 0 << true << true;
-        QTest::newRow("level kept, neither") << 35 << false << false;
+        QTest::newRow("glow and meter") << true << true;
+        QTest::newRow("neither") << false << false;
     }
     void openAndPlay() {
-        QFETCH(int, levelValue);
         QFETCH(bool, flash);
         QFETCH(bool, vu);
         started("/music/a.mp3");
         app->preferences()->titleGlowBox()->setChecked(flash);
         app->preferences()->levelMeterBox()->setChecked(vu);
-        session()->setLevel(levelValue);
         engine->totalFrames = 9000;
         playerControl<SeekTrack>("seekBar")->setThumbLeft(500);
         session()->openAndPlay();
 
-        QStringList expected = {"OpenFile(/music/a.mp3,)", "Play", "State", "State"};
-        if (levelValue == 0)
-            expected << "SetVolume(100,100)";
-        QCOMPARE(log, expected);
+        const QStringList expected = {"OpenFile(/music/a.mp3,)", "Play"};
+        QCOMPARE(engineCalls(), expected);
         QVERIFY(playerControl("light-playing")->isShown() &&
                 !playerControl("light-stopped")->isShown());
         QVERIFY(stripControl("light-playing")->isShown());
@@ -656,7 +682,7 @@ private slots:
         started();
         engine->state = PlayState::Playing;
         player()->pause();
-        QCOMPARE(log, QStringList({"Pause", "State", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
         QVERIFY(control("pause-pressed")->isShown() && !control("pause")->isShown());
         QVERIFY(!playerControl("light-playing")->isShown() &&
                 playerControl("light-stopped")->isShown());
@@ -664,7 +690,7 @@ private slots:
         // Resuming shows Pause again and the play light.
         log.clear();
         player()->resumeFromPause();
-        QCOMPARE(log, QStringList({"State", "Pause", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
         QCOMPARE(engine->state, PlayState::Playing);
         QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
         QVERIFY(playerControl("light-playing")->isShown() &&
@@ -672,7 +698,7 @@ private slots:
 
         log.clear();
         player()->resumeFromPause();
-        QCOMPARE(log, QStringList({"State"}));
+        QCOMPARE(engineCalls(), QStringList());
         QVERIFY(control("pause")->isShown());
 
         // With nothing open an engine that reports 0 keeps the pressed picture.
@@ -684,6 +710,40 @@ private slots:
         engine->stateAfterIdlePause = PlayState::Stopped;
         player()->pause();
         QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
+    }
+
+    // The Pause picture shows the session's state whatever changed it, so the next click on
+    // Pause pauses.
+    void pausePictureFollowsTheState_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("pause, stop, play") << "stop, play";
+        QTest::newRow("pause, then another file") << "another file";
+    }
+    void pausePictureFollowsTheState() {
+        QFETCH(QString, route);
+        started("/music/a.mp3");
+        session()->openAndPlay();
+        click(control("pause"));
+        QCOMPARE(engine->state, PlayState::Paused);
+        QVERIFY(control("pause-pressed")->isShown() && !control("pause")->isShown());
+
+        if (route == "stop, play") {
+            click(control("stop"));
+            click(control("play"));
+        } else {
+            player()->takeFileChoice(QStringLiteral("/music/b.mp3"));
+            session()->openAndPlay();
+        }
+        QCOMPARE(engine->state, PlayState::Playing);
+        QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
+        QVERIFY(playerControl("light-playing")->isShown() &&
+                !playerControl("light-stopped")->isShown());
+
+        log.clear();
+        click(control("pause"));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
+        QCOMPARE(engine->state, PlayState::Paused);
+        QVERIFY(control("pause-pressed")->isShown());
     }
 
     void stop_data() {
@@ -699,7 +759,7 @@ private slots:
         setTextColorOf(playerControl<SkinLabel>("titleMarquee"), QColor(255, 192, 192));
         engine->state = PlayState::Playing;
         player()->stop();
-        QCOMPARE(log, QStringList({"Stop", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QVERIFY(!openDelay()->isActive());
         QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
@@ -716,7 +776,8 @@ private slots:
         session()->framePlayed(1000);
         session()->jumpBack();
         session()->jumpForward();
-        QCOMPARE(log, QStringList({"Seek(-173)", "Seek(112)", "Seek(825)", "Seek(1110)"}));
+        QCOMPARE(engineCalls(),
+                 QStringList({"Seek(-173)", "Seek(112)", "Seek(825)", "Seek(1110)"}));
     }
 
     void endOfFile_data() {
@@ -731,8 +792,10 @@ private slots:
         if (repeat)
             click(control("repeat-off"));
         log.clear();
+        // The engine has stopped when it reports the end.
+        engine->state = PlayState::Stopped;
         engine->PlayEnded();
-        QCOMPARE(log, repeat ? QStringList() : QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), repeat ? QStringList() : QStringList({"Stop"}));
         QVERIFY(!playerControl("light-playing")->isShown() &&
                 playerControl("light-stopped")->isShown());
         QVERIFY(!stripControl("light-playing")->isShown() &&
@@ -824,7 +887,7 @@ private slots:
         player()->thumbMoved(1e6);
         QCOMPARE(track->thumbLeft(), 900.0);
         player()->thumbReleased();
-        QCOMPARE(log, QStringList({"Seek(9000)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(9000)"}));
         session()->framePlayed(1234);
         QCOMPARE(track->thumbLeft(), 133.0);
         player()->thumbPressed(0);
@@ -838,10 +901,75 @@ private slots:
         session()->framePlayed(1234);
         player()->thumbPressed(40);
         player()->thumbReleased();
-        QCOMPARE(log, QStringList({"Seek(1330)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(1330)"}));
         // A move without a press does nothing.
         player()->thumbMoved(500);
         QCOMPARE(track->thumbLeft(), 133.0);
+    }
+
+    // A file longer than the bar shows at the usual scale is shown at the scale that puts
+    // its last frame at the bar's end, on the player and on the strip; a drag to the end
+    // seeks to the last frame. Shorter files keep the usual scale.
+    void longFilesFitTheSeekBars_data() {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<double>("playerScale");
+        QTest::addColumn<double>("stripScale");
+        QTest::newRow("fits both") << 9000 << 10.0 << 30.0;
+        QTest::newRow("fills the strip's track") << 21300 << 10.0 << 30.0;
+        QTest::newRow("fills the player's bar") << 31030 << 10.0 << 31030 / 710.0;
+        QTest::newRow("25 minutes") << 57423 << 57423 / 3103.0 << 57423 / 710.0;
+    }
+    void longFilesFitTheSeekBars() {
+        QFETCH(int, frames);
+        QFETCH(double, playerScale);
+        QFETCH(double, stripScale);
+        started();
+        engine->totalFrames = frames;
+        player()->sizeSeekBars();
+        QCOMPARE(player()->seekFramesPerTwip(), playerScale);
+        QCOMPARE(app->strip()->seekFramesPerTwip(), stripScale);
+
+        struct Bar {
+            SeekTrack *track;
+            double width;
+            double thumbWidth;
+            bool filled;
+        };
+        const Bar bars[] = {
+            {playerControl<SeekTrack>("seekBar"), PlayerWindow::SeekBarWidthTwips,
+             PlayerWindow::SeekThumbWidthTwips, frames >= 31030},
+            {stripControl<SeekTrack>("seekBar"), StripWindow::SeekTrackWidthTwips,
+             StripWindow::SeekThumbWidthTwips, frames >= 21300},
+        };
+        // At the last frame the thumb lies inside the bar, and at its end when the file
+        // fills the bar; half way along such a file it is half way along the bar.
+        session()->framePlayed(frames);
+        for (const Bar &bar : bars) {
+            const double end = bar.track->thumbLeft() + bar.thumbWidth;
+            QVERIFY2(end <= bar.width, qPrintable(QString::number(end)));
+            QCOMPARE(end > bar.width - 2, bar.filled);
+        }
+        session()->framePlayed(frames / 2);
+        for (const Bar &bar : bars) {
+            const double middle = (bar.width + 10 - bar.thumbWidth) / 2;
+            if (bar.filled)
+                QVERIFY2(std::abs(bar.track->thumbLeft() - middle) <= 2,
+                         qPrintable(QString::number(bar.track->thumbLeft())));
+        }
+
+        log.clear();
+        player()->thumbPressed(0);
+        player()->thumbMoved(1e6);
+        player()->thumbReleased();
+        app->strip()->thumbPressed(0);
+        app->strip()->thumbMoved(1e6);
+        app->strip()->thumbReleased();
+        const QStringList seeks = engineCalls();
+        QCOMPARE(seeks.size(), 2);
+        for (const QString &seek : seeks) {
+            const int frame = seek.mid(5).chopped(1).toInt();
+            QVERIFY2(frame <= frames && frame >= frames - 2 * stripScale, qPrintable(seek));
+        }
     }
 
     // Through the window: the pointer's travel in pixels moves the thumb as far, while
@@ -862,7 +990,7 @@ private slots:
         }
         QCOMPARE(track->thumb()->mapTo(player()->window(), QPoint(5, 3)), grab + QPoint(30, 0));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(30, 0));
-        QCOMPARE(log, QStringList({"Seek(5590)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(5590)"}));
     }
 
     // ----- the skinned window -----
@@ -879,7 +1007,7 @@ private slots:
         };
         const Case cases[] = {
             {"play", "play-pressed", {}, {"OpenFile(/music/a.mp3,)", "Play"}},
-            {"stop", "stop-pressed", {}, {"Stop", "State"}},
+            {"stop", "stop-pressed", {}, {"Stop"}},
             {"jump-back", "jump-back-pressed", {"Seek(-173)"}, {}},
             {"jump-forward", "jump-forward-pressed", {"Seek(112)"}, {}},
         };
@@ -888,12 +1016,12 @@ private slots:
                 log.clear();
                 click(control(c.normal), button, false);
                 QVERIFY2(!control(c.normal)->isShown() && control(c.pressed)->isShown(), c.normal);
-                QCOMPARE(log, c.onPress);
+                QCOMPARE(engineCalls(), c.onPress);
                 log.clear();
                 QTest::mouseRelease(player()->window()->windowHandle(), button, {},
                                     control(c.normal)->geometry().center());
                 QVERIFY2(control(c.normal)->isShown() && !control(c.pressed)->isShown(), c.normal);
-                QCOMPARE(log, c.onRelease);
+                QCOMPARE(engineCalls(), c.onRelease);
             }
         }
 
@@ -908,7 +1036,7 @@ private slots:
         QVERIFY(!control("pause")->isShown() && control("pause-pressed")->isShown());
         log.clear();
         click(control("pause-pressed"));
-        QCOMPARE(log, QStringList({"State", "Pause", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
         QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());
 
         // Repeat: the press switches, the release repeats the same change.
@@ -1152,8 +1280,13 @@ private slots:
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QVERIFY(menus.isEmpty());
 
+        // The right button opens the same menu at once, as desktops put it there.
+        emit icon->activated(QSystemTrayIcon::Context);
+        QCOMPARE(menus, QList<QMenu *>({player()->optionsMenu()}));
+
         // Other mouse messages on the icon do nothing.
-        NotifyIconEvent other(WM_MOUSEMOVE, 1, WM_RBUTTONUP);
+        menus.clear();
+        NotifyIconEvent other(WM_MOUSEMOVE, 1, WM_MBUTTONUP);
         QCoreApplication::sendEvent(player()->window(), &other);
         QVERIFY(menus.isEmpty());
     }

@@ -125,8 +125,6 @@ private slots:
         QFETCH(bool, armed);
         QFETCH(QStringList, reported);
         make(before, withFile);
-        // The volume is up, so an open leaves it alone.
-        session->setLevel(PlaybackSession::FullVolume);
 
         const std::map<QString, std::function<void()>> operations = {
             {"play",
@@ -281,23 +279,24 @@ private slots:
         QCOMPARE(log, QStringList({"SetVolume(100,100)", "SetVolume(95,95)", "SetVolume(40,40)"}));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.last().at(1).toInt(), 40);
-        QCOMPARE(session->level(), 40);
 
-        // At the bottom a step down goes to 0 and says so, and leaves the level shown.
+        // At the bottom a step down goes to 0 and says so.
         session->setVolume(0);
-        session->setLevel(7);
         session->stepVolume(-PlaybackSession::VolumeStep);
         QCOMPARE(atEnd.count(), 2);
         QCOMPARE(atEnd.last().at(0).toBool(), false);
-        QCOMPARE(session->level(), 7);
     }
 
-    void openRestoresFullVolumeOnlyFromALevelOfZero() {
+    // The next file plays at the volume last set, silence included: the bar, the sound and
+    // the media controls keep agreeing.
+    void openKeepsTheVolumeLastSet() {
         for (const int level : {0, 30}) {
             make(PlayState::Stopped);
-            session->setLevel(level);
+            session->setVolume(level);
+            log.clear();
             session->openAndPlay();
-            QCOMPARE(log.contains(QStringLiteral("SetVolume(100,100)")), level == 0);
+            QVERIFY2(log.filter(QStringLiteral("SetVolume")).isEmpty(), qPrintable(log.join(' ')));
+            QCOMPARE(session->volumeRight(), level);
         }
     }
 

@@ -38,6 +38,14 @@ class TestStrip : public QObject, ProgramFixture {
     int dialogs = 0;
 
     PlayerWindow *player() { return app->player(); }
+
+    // The engine calls since the log was cleared, without the reads of its state, which
+    // every view that follows the state makes.
+    QStringList engineCalls() const {
+        QStringList result = log;
+        result.removeAll(QStringLiteral("State"));
+        return result;
+    }
     StripWindow *stripWindow() { return app->strip(); }
     template <typename T = SkinPicture> T *strip(const char *name) {
         return stripWindow()->control<T>(QString::fromLatin1(name));
@@ -193,7 +201,7 @@ private slots:
         stripControl<QTimer>("refreshTimer");
         QCOMPARE(stripWindow()->window()->pos(), QPoint(400 + 500 / 15, 300 - 285 / 15));
         QVERIFY(!stripWindow()->window()->isVisible());
-        QCOMPARE(log, QStringList({"State"}));
+        QCOMPARE(engineCalls(), QStringList());
         QVERIFY(stripControl("light-playing")->isShown() &&
                 !stripControl("light-stopped")->isShown());
 
@@ -212,8 +220,9 @@ private slots:
     // ----- the buttons -----
 
     // Unlike the player's stop, the strip's leaves the pending open-and-play step, its
-    // refresher, the level meter, the glow, the title colour and the player's lights alone.
-    void shadeStopTouchesOnlyTheEngineAndTheStripsLights() {
+    // refresher, the level meter, the glow and the title colour alone; the lights of both
+    // windows show the stop.
+    void shadeStopTouchesOnlyTheEngineAndTheLights() {
         started(QStringLiteral("/music/a.mp3"));
         inStripMode();
         engine->state = PlayState::Playing;
@@ -223,11 +232,11 @@ private slots:
         const QColor title = textColor(playerControl<SkinLabel>("titleMarquee"));
 
         click(strip("stop"));
-        QCOMPARE(log, QStringList({"Stop", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QVERIFY(!stripControl("light-playing")->isShown() &&
                 stripControl("light-stopped")->isShown());
-        QVERIFY(playerControl("light-playing")->isShown() &&
-                !playerControl("light-stopped")->isShown());
+        QVERIFY(!playerControl("light-playing")->isShown() &&
+                playerControl("light-stopped")->isShown());
         QVERIFY(openDelay()->isActive());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
@@ -237,11 +246,12 @@ private slots:
         // The file starts anyway when the pending step fires.
         log.clear();
         tick(openDelay());
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
     }
 
-    // Unlike the player's pause, the strip's leaves its refresher and the player's pictures.
-    void shadePauseTogglesAndLeavesThePlayerAlone() {
+    // Unlike the player's pause, the strip's leaves its refresher alone; the player's
+    // pictures show the pause as the strip's lights do.
+    void shadePauseTogglesAndLeavesTheRefresher() {
         started();
         inStripMode();
         stripControl<QTimer>("refreshTimer")->start();
@@ -249,19 +259,51 @@ private slots:
         showLights(playerControl("light-playing"), playerControl("light-stopped"), true);
 
         click(strip("pause"));
-        QCOMPARE(log, QStringList({"Pause", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
         QCOMPARE(engine->state, PlayState::Paused);
         QVERIFY(!stripControl("light-playing")->isShown() &&
                 stripControl("light-stopped")->isShown());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
-        QVERIFY(onPlayer("pause")->isShown() && !onPlayer("pause-pressed")->isShown());
-        QVERIFY(playerControl("light-playing")->isShown());
+        QVERIFY(!onPlayer("pause")->isShown() && onPlayer("pause-pressed")->isShown());
+        QVERIFY(!playerControl("light-playing")->isShown());
 
         log.clear();
         click(strip("pause"));
-        QCOMPARE(log, QStringList({"Pause", "State"}));
+        QCOMPARE(engineCalls(), QStringList({"Pause"}));
         QVERIFY(stripControl("light-playing")->isShown() &&
                 !stripControl("light-stopped")->isShown());
+    }
+
+    // Whatever changes the play state (the media controls go through the player's
+    // operations, a file ends), the strip's light shows it.
+    void lightFollowsEveryChangeOfState_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("the player's pause") << "pause" << false;
+        QTest::newRow("the player's stop") << "stop" << false;
+        QTest::newRow("a file handed over") << "hand over" << false;
+        QTest::newRow("the handed-over file opens") << "hand over, open" << true;
+    }
+    void lightFollowsEveryChangeOfState() {
+        QFETCH(QString, operation);
+        QFETCH(bool, playing);
+        started(QStringLiteral("/music/a.mp3"));
+        session()->openAndPlay();
+        inStripMode();
+        QVERIFY(stripControl("light-playing")->isShown());
+
+        if (operation == "pause") {
+            player()->pause();
+        } else if (operation == "stop") {
+            player()->stop();
+        } else {
+            player()->pause();
+            player()->takeFileChoice(QStringLiteral("/music/b.mp3"));
+            if (operation == "hand over, open")
+                session()->openAndPlay();
+        }
+        QCOMPARE(stripControl("light-playing")->isShown(), playing);
+        QCOMPARE(stripControl("light-stopped")->isShown(), !playing);
     }
 
     void playAndLoadGoThroughThePlayer() {
@@ -275,7 +317,7 @@ private slots:
         };
         stopTimers();
         click(strip("play"));
-        QCOMPARE(log, QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        QCOMPARE(engineCalls(), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
         QVERIFY(openDelay()->isActive());
         QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
@@ -290,7 +332,7 @@ private slots:
         dialogAnswer = QStringLiteral("/music/b.mp3");
         click(strip("load"));
         QCOMPARE(session()->currentFile(), QStringLiteral("/music/b.mp3"));
-        QCOMPARE(log, QStringList({"Stop"}));
+        QCOMPARE(engineCalls(), QStringList({"Stop"}));
         QVERIFY(openDelay()->isActive());
         QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
 
@@ -309,18 +351,18 @@ private slots:
         started();
         inStripMode();
         press(strip("jump-back"));
-        QCOMPARE(log, QStringList({"Seek(-173)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(-173)"}));
         release(strip("jump-back"));
         press(strip("jump-forward"), Qt::RightButton);
         release(strip("jump-forward"), Qt::RightButton);
-        QCOMPARE(log, QStringList({"Seek(-173)", "Seek(112)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(-173)", "Seek(112)"}));
         QVERIFY(menus.isEmpty());
 
         session()->framePlayed(1000);
         log.clear();
         click(strip("jump-back"));
         click(strip("jump-forward"));
-        QCOMPARE(log, QStringList({"Seek(825)", "Seek(1110)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(825)", "Seek(1110)"}));
     }
 
     void waysInAndBack_data() {
@@ -418,7 +460,7 @@ private slots:
         engine->state = PlayState::Playing;
         SeekTrack *track = stripControl<SeekTrack>("seekBar");
         tick(stripControl<QTimer>("refreshTimer"));
-        QCOMPARE(log, QStringList({"State"}));
+        QCOMPARE(engineCalls(), QStringList());
         QCOMPARE(track->widthTwips(), 400.0);
         QCOMPARE(track->lineEnd(), 400.0);
         QVERIFY(stripControl("light-playing")->isShown() &&
@@ -440,18 +482,18 @@ private slots:
                 stripControl("light-stopped")->isShown());
     }
 
-    // The track is not limited to the strip: a long file's lies over the window buttons.
-    void longTrackLiesOverTheWindowButtons() {
+    // A long file's track is scaled down with it and leaves the window buttons free.
+    void longTrackLeavesTheWindowButtonsFree() {
         started(QStringLiteral("/music/a.mp3"));
         inStripMode();
         engine->totalFrames = 40000;
         tick(openDelay());
         for (const char *name : {"normal-mode", "close"}) {
             QWidget *at = stripWindow()->window()->childAt(centreOf(strip(name)));
-            QCOMPARE(at, strip<QWidget>("seekBar"));
+            QCOMPARE(at, strip<QWidget>(name));
         }
         click(strip("close"));
-        QCOMPARE(ends, 0);
+        QCOMPARE(ends, 1);
     }
 
     // ----- the thumb drag, 30 frames a twip -----
@@ -477,7 +519,7 @@ private slots:
         stripWindow()->thumbMoved(1e6);
         QCOMPARE(track->thumbLeft(), 300.0);
         stripWindow()->thumbReleased();
-        QCOMPARE(log, QStringList({"Seek(9000)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(9000)"}));
         session()->framePlayed(3000);
         QCOMPARE(track->thumbLeft(), 110.0);
         stripWindow()->thumbPressed(0);
@@ -507,7 +549,7 @@ private slots:
         log.clear();
         stripWindow()->thumbPressed(20);
         stripWindow()->thumbReleased();
-        QCOMPARE(log, QStringList({QStringLiteral("Seek(%1)").arg(target)}));
+        QCOMPARE(engineCalls(), QStringList({QStringLiteral("Seek(%1)").arg(target)}));
         QVERIFY(target - frame >= 271 && target - frame <= 300);
     }
 
@@ -528,7 +570,7 @@ private slots:
         }
         QCOMPARE(stripControl<SeekTrack>("seekBar")->thumbLeft(), 320.0);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(20, 0));
-        QCOMPARE(log, QStringList({"Seek(9600)"}));
+        QCOMPARE(engineCalls(), QStringList({"Seek(9600)"}));
     }
 
     // ----- what the player writes into the strip -----
@@ -603,6 +645,8 @@ private slots:
         } else if (operation.startsWith("end")) {
             if (operation == "endRepeat")
                 click(onPlayer("repeat-off"));
+            // The engine has stopped when it reports the end.
+            engine->state = PlayState::Stopped;
             emit engine->PlayEnded();
             QVERIFY(!stripControl("light-playing")->isShown() &&
                     stripControl("light-stopped")->isShown());
