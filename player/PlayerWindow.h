@@ -162,6 +162,7 @@ private:
     void showPlayState();
     void playRequested();
     void fileOpened();
+    void showOpening(bool opening);
     void fileEnded(bool repeating);
     void unplayableFile(const QString &path, const QString &reason);
 
@@ -173,6 +174,8 @@ private:
 
     // Links to the parts made elsewhere (PlayerLinks.cpp).
     void composeTitle();
+    // The title while the current file is being opened.
+    void composeOpeningTitle();
     void showStreamKind();
     void showStreamRates();
     void startMarquee();

@@ -458,10 +458,11 @@ private slots:
         player()->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(player()->window()));
         session()->startWith(QStringLiteral("/music/x.mp3"));
-        session()->openAndPlay();
+        runOpenStep();
         sound(16000);
         player()->m_marqueeText = QStringLiteral("0123456789");
         player()->m_traceX = 0;
+        const QString line = playerControl<SkinLabel>("titleMarquee")->text();
 
         player()->window()->hide();
         for (QTimer *timer :
@@ -473,7 +474,7 @@ private slots:
         emit engine->FramePlayed(2400);
         QTest::qWait(450);
         QCOMPARE(player()->m_traceX, 0);
-        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), QString());
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), line);
 
         player()->window()->show();
         QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
@@ -490,7 +491,7 @@ private slots:
 
     void stopKeepsTheTraceEndOfFileClearsIt() {
         session()->startWith(QStringLiteral("/music/x.mp3"));
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
         QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
         player()->m_traceX = 300;
@@ -504,7 +505,7 @@ private slots:
         // The trace goes on from where it stopped.
         QCOMPARE(player()->m_traceX, 330);
 
-        session()->openAndPlay();
+        runOpenStep();
         session()->playEnded();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
         QCOMPARE(pixelsOf(meterPicture(), QColor(0, 255, 0)), 0);
@@ -514,7 +515,7 @@ private slots:
     void meterFollowsTheVuSetting() {
         PreferencesWindow *pref = app->preferences();
         session()->startWith(QStringLiteral("/music/x.mp3"));
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
 
         // Unchecking alone leaves it running; closing the preferences stops it.
@@ -524,10 +525,10 @@ private slots:
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
 
         pref->levelMeterBox()->setCheckState(Qt::Unchecked);
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
         pref->levelMeterBox()->setCheckState(Qt::PartiallyChecked);
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
     }
 

@@ -237,7 +237,8 @@ private slots:
         // The file starts anyway when the pending step fires.
         log.clear();
         tick(openDelay());
-        QCOMPARE(log.mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        engine->finishOpen();
+        QCOMPARE(log.mid(0, 2), QStringList({"OpenForPlaying(/music/a.mp3)", "Play"}));
     }
 
     // Unlike the player's pause, the strip's leaves its refresher and the player's pictures.
@@ -275,7 +276,8 @@ private slots:
         };
         stopTimers();
         click(strip("play"));
-        QCOMPARE(log, QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        engine->finishOpen();
+        QCOMPARE(log, QStringList({"OpenForPlaying(/music/a.mp3)", "Play"}));
         QVERIFY(openDelay()->isActive());
         QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
@@ -425,6 +427,7 @@ private slots:
                 !stripControl("light-stopped")->isShown());
 
         tick(openDelay());
+        engine->finishOpen();
         QCOMPARE(track->widthTwips(), 405.0);
         QCOMPARE(track->lineEnd(), 405.0);
         QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
@@ -446,6 +449,7 @@ private slots:
         inStripMode();
         engine->totalFrames = 40000;
         tick(openDelay());
+        engine->finishOpen();
         for (const char *name : {"normal-mode", "close"}) {
             QWidget *at = stripWindow()->window()->childAt(centreOf(strip(name)));
             QCOMPARE(at, strip<QWidget>("seekBar"));
@@ -599,7 +603,7 @@ private slots:
         } else if (operation == "stop") {
             player()->stop();
         } else if (operation == "openAndPlay") {
-            session()->openAndPlay();
+            runOpenStep();
         } else if (operation.startsWith("end")) {
             if (operation == "endRepeat")
                 click(onPlayer("repeat-off"));

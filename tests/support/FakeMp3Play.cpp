@@ -23,7 +23,6 @@ void FakeMp3Play::OpenForPlaying(const QString &path) {
 void FakeMp3Play::finishOpen() {
     if (!std::exchange(m_opening, false))
         return;
-    note(QStringLiteral("open finished"));
     if (openError.isEmpty())
         emit FileOpened();
     else
