@@ -27,7 +27,7 @@ public:
 
     // How far the decoder searches for the next frame in a damaged stretch. A few
     // megabytes pass a large picture or a stretch of junk in a real file, while a file of
-    // zeros still gives up within a second instead of being searched byte by byte to its end.
+    // zeros gives up after about a second instead of being searched byte by byte to its end.
     static constexpr long kResyncLimitBytes = 4L << 20;
 
     // nullptr on failure, with a message for a person in *error. An open given up through
