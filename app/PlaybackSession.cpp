@@ -21,6 +21,8 @@ PlaybackSession::PlaybackSession(AbstractMp3Play *engine, QObject *parent)
     connect(&m_openDelay, &QTimer::timeout, this, &PlaybackSession::openAndPlay);
     connect(engine, &AbstractMp3Play::FramePlayed, this, &PlaybackSession::framePlayed);
     connect(engine, &AbstractMp3Play::PlayEnded, this, &PlaybackSession::playEnded);
+    connect(engine, &AbstractMp3Play::FileOpened, this, &PlaybackSession::engineOpened);
+    connect(engine, &AbstractMp3Play::OpenFailed, this, &PlaybackSession::engineOpenFailed);
 }
 
 int PlaybackSession::elapsedSeconds() const {
@@ -45,7 +47,7 @@ void PlaybackSession::scheduleOpen() {
 
 void PlaybackSession::take(const QString &path) {
     m_currentFile = path;
-    m_engine->Stop();
+    stopEngine();
     emit fileChanged(path);
     emit stateChanged();
 }
@@ -61,9 +63,8 @@ bool PlaybackSession::askAndTake() {
 
 bool PlaybackSession::play() {
     if (hasFile()) {
-        const bool opened = m_engine->OpenFile(m_currentFile, QString()) == 0;
-        const bool playing = m_engine->Play() == 0 && opened;
-        m_startedByPlay = playing ? m_currentFile : QString();
+        m_startedByPlay = m_currentFile;
+        beginOpen(false);
         emit stateChanged();
     } else if (!askAndTake()) {
         return false;
@@ -96,14 +97,14 @@ void PlaybackSession::pause() {
 }
 
 void PlaybackSession::stop() {
-    m_engine->Stop();
+    stopEngine();
     m_startedByPlay.clear();
     m_openDelay.stop();
     emit stateChanged();
 }
 
 void PlaybackSession::stopSound() {
-    m_engine->Stop();
+    stopEngine();
     emit stateChanged();
 }
 
@@ -171,21 +172,75 @@ void PlaybackSession::playEnded() {
     emit stateChanged();
 }
 
+void PlaybackSession::stopEngine() {
+    m_engine->Stop();
+    endOpening();
+}
+
+void PlaybackSession::beginOpen(bool forStep) {
+    const bool wasOpening = opening();
+    m_opening = true;
+    m_openingFile = m_currentFile;
+    m_stepWaitsForOpen = forStep;
+    m_engine->OpenForPlaying(m_currentFile);
+    if (!wasOpening)
+        emit openingChanged(true);
+}
+
+void PlaybackSession::endOpening() {
+    if (!opening())
+        return;
+    m_opening = false;
+    m_openingFile.clear();
+    m_stepWaitsForOpen = false;
+    emit openingChanged(false);
+}
+
+void PlaybackSession::engineOpened() {
+    if (!opening())
+        return;
+    const bool forStep = m_stepWaitsForOpen;
+    endOpening();
+    m_engine->Play();
+    if (forStep)
+        finishOpenAndPlay();
+    else
+        emit stateChanged();
+}
+
+// A file that Play could not open is opened again by the step, which reports the failure.
+void PlaybackSession::engineOpenFailed(const QString &reason) {
+    if (!opening())
+        return;
+    const QString path = m_openingFile;
+    const bool forStep = m_stepWaitsForOpen;
+    endOpening();
+    if (forStep)
+        emit openFailed(path, reason);
+    else
+        m_startedByPlay.clear();
+    emit stateChanged();
+}
+
 // A file that Play started within the last second plays (or stays paused) from where it
-// is. The engine keeps its volume across files, so the level the user set holds.
+// is; one that Play is still opening finishes the step when it is open. The engine keeps
+// its volume across files, so the level the user set holds.
 void PlaybackSession::openAndPlay() {
     m_openDelay.stop();
-    const QString path = m_currentFile;
-    const bool started = std::exchange(m_startedByPlay, QString()) == path &&
-                         m_engine->State() != PlayState::Stopped;
-    if (!started) {
-        if (m_engine->OpenFile(path, QString()) != 0) {
-            emit openFailed(path, m_engine->ErrorText());
-            emit stateChanged();
-            return;
-        }
-        m_engine->Play();
+    const bool byPlay = std::exchange(m_startedByPlay, QString()) == m_currentFile;
+    if (byPlay && opening()) {
+        m_stepWaitsForOpen = true;
+        return;
     }
+    if (!byPlay || m_engine->State() == PlayState::Stopped) {
+        beginOpen(true);
+        emit stateChanged();
+        return;
+    }
+    finishOpenAndPlay();
+}
+
+void PlaybackSession::finishOpenAndPlay() {
     emit opened();
     emit stateChanged();
 }

@@ -9,7 +9,8 @@
 #include <optional>
 
 // What the player is doing, and the operations that change it: the current file, the
-// frame last heard, the play state, the volume, repeat and the pending open-and-play step.
+// frame last heard, the play state, the volume, repeat, the pending open-and-play step and
+// the open the engine is running.
 // The windows, the strip and the desktop's media controls render this object and forward
 // what the user asks; none of them keeps a copy of this state in its widgets.
 //
@@ -62,15 +63,20 @@ public:
 
     // Whether the open-and-play step is armed and not yet run.
     bool openPending() const { return m_openDelay.isActive(); }
+    // Whether the engine is opening the current file for Play or for the open-and-play
+    // step. The open runs off this thread; it ends with the engine's result, or when
+    // another choice, Stop or stopSound calls it off (then no result ever comes).
+    bool opening() const { return m_opening; }
 
     // Where Play and Load ask the user for a file; an empty answer means cancelled.
     using FileAsker = std::function<std::optional<QString>()>;
     void setFileAsker(FileAsker asker) { m_askForFile = std::move(asker); }
 
-    // Play: with a file, opens it and starts it at once (the step that follows does not
-    // open it again); without one, asks for one and takes it. Either way the
-    // open-and-play step is armed and playRequested follows. Returns false when the user
-    // cancelled the question, and nothing changed.
+    // Play: with a file, opens it and starts it as soon as it is open (the step that
+    // follows does not open it again, and waits for that open when it is still running);
+    // without one, asks for one and takes it. Either way the open-and-play step is armed
+    // and playRequested follows. Returns false when the user cancelled the question, and
+    // nothing changed.
     bool play();
     // Load: asks for a file and takes it, and arms the open-and-play step. Returns false
     // when the user cancelled.
@@ -80,9 +86,11 @@ public:
     // The file of the command line becomes the current file without stopping anything.
     void startWith(const QString &path);
     void pause();
-    // Stop: the engine stops, and a pending open-and-play step is called off.
+    // Stop: the engine stops, and a pending open-and-play step and a running open are
+    // called off.
     void stop();
-    // Only the engine stops; a pending open-and-play step still runs.
+    // Only the engine stops, and a running open is called off; a pending open-and-play
+    // step still runs.
     void stopSound();
     // Seeks from the frame last heard; the engine decides what a frame outside the file
     // means.
@@ -101,7 +109,8 @@ public:
     void playEnded();
 
     // The step the open delay runs: opens the current file unless Play already started
-    // it, and plays it at the volume last set; opened() or openFailed() follows.
+    // it, and plays it at the volume last set; opened() or openFailed() follows once the
+    // engine has opened it.
     void openAndPlay();
     // Arms the open-and-play step; one already armed keeps its time.
     void scheduleOpen();
@@ -119,6 +128,9 @@ signals:
     void repeatChanged(bool on);
     // Play was asked for and the open-and-play step is armed.
     void playRequested();
+    // An open of the current file began (true), or it ended with the engine's result or
+    // was called off (false).
+    void openingChanged(bool opening);
     // The open-and-play step opened the file and it plays.
     void opened();
     // The open-and-play step could not open the file; reason is the engine's, for a person.
@@ -130,6 +142,17 @@ private:
     bool askAndTake();
     // The current file becomes path and the engine stops.
     void take(const QString &path);
+    // The engine stops, which calls off a running open.
+    void stopEngine();
+    // The engine starts opening the current file; forStep: the open-and-play step waits
+    // for its result.
+    void beginOpen(bool forStep);
+    void endOpening();
+    // The engine's result of the running open.
+    void engineOpened();
+    void engineOpenFailed(const QString &reason);
+    // What the open-and-play step does once the file plays.
+    void finishOpenAndPlay();
     void readBackVolume();
 
     AbstractMp3Play *m_engine;
@@ -139,6 +162,11 @@ private:
     QString m_currentFile;
     // The file that Play opened and started itself, until the step that Play armed runs.
     QString m_startedByPlay;
+    // Whether an open runs, and of which file.
+    bool m_opening = false;
+    QString m_openingFile;
+    // Whether the running open's result finishes the open-and-play step.
+    bool m_stepWaitsForOpen = false;
     int m_lastFrame = 2;
     std::optional<int> m_volumeLeft;
     std::optional<int> m_volumeRight;

@@ -8,6 +8,14 @@ EngineWatch::EngineWatch(std::unique_ptr<AbstractMp3Play> inner, QObject *parent
         emit PlayEnded();
         emit changed();
     });
+    connect(m_inner.get(), &AbstractMp3Play::FileOpened, this, [this] {
+        emit FileOpened();
+        emit changed();
+    });
+    connect(m_inner.get(), &AbstractMp3Play::OpenFailed, this, [this](const QString &message) {
+        emit OpenFailed(message);
+        emit changed();
+    });
 }
 
 EngineWatch::~EngineWatch() {
@@ -20,6 +28,12 @@ short EngineWatch::OpenFile(const QString &path, const QString &output) {
         m_openPath = path;
     emit changed();
     return result;
+}
+
+void EngineWatch::OpenForPlaying(const QString &path) {
+    m_inner->OpenForPlaying(path);
+    m_openPath = path;
+    emit changed();
 }
 
 short EngineWatch::Play() {

@@ -7,9 +7,10 @@
 // An engine that passes every call to the engine inside it and tells listeners outside the
 // windows (the desktop's media controls) when what they show may have changed, whichever
 // window or button made the call. It owns the inner engine and relays its events as its
-// own. changed() follows OpenFile, Play, Pause, Stop, SetVolume and a delivered
-// PlayEnded; seeked() follows Seek with the frame asked for. Nothing is polled: a listener
-// reads the engine when told. User-interface thread only, like the engine.
+// own. changed() follows OpenFile, OpenForPlaying, Play, Pause, Stop, SetVolume and a
+// delivered FileOpened, OpenFailed or PlayEnded; seeked() follows Seek with the frame asked for.
+// Nothing is polled: a listener reads the engine when told. User-interface thread only, like the
+// engine.
 class EngineWatch : public AbstractMp3Play {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     QString openPath() const { return m_openPath; }
 
     short OpenFile(const QString &path, const QString &output) override;
+    void OpenForPlaying(const QString &path) override;
     QString ErrorText() const override { return m_inner->ErrorText(); }
     short Play() override;
     short Pause() override;

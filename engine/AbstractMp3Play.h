@@ -18,9 +18,18 @@ public:
     ~AbstractMp3Play() override = default;
 
     // output "" plays through the sound server; a WAV path makes Play() decode into it.
-    // Returns 0 on success, non-zero when the file cannot be opened.
+    // Returns 0 on success, non-zero when the file cannot be opened. It reads the whole
+    // file when the stream does not say its own length: the decoder's callers use it.
     virtual short OpenFile(const QString &path, const QString &output) = 0;
-    // Why the last OpenFile failed, for a person; empty after one that succeeded.
+    // Opens path to play through the sound server without making the caller wait: what
+    // is slow in opening (the length scan, the tags) runs off the caller's thread. Until
+    // the result arrives nothing is open (State() is Stopped, the stream facts and tags
+    // are those of no file, Play() fails). Then exactly one of FileOpened or OpenFailed
+    // follows, later, on the owner's thread, unless a later OpenFile, OpenForPlaying or
+    // Stop (or destroying the engine) came first: that gives the open up at once, and
+    // it never reports.
+    virtual void OpenForPlaying(const QString &path) = 0;
+    // Why the last open failed, for a person; empty after one that succeeded.
     virtual QString ErrorText() const = 0;
     virtual short Play() = 0;
     virtual short Pause() = 0;
@@ -64,6 +73,10 @@ public:
     virtual bool SoundServerAnswers() const { return true; }
 
 signals:
+    // The result of OpenForPlaying: the file is open and ready to Play, its facts readable.
+    void FileOpened();
+    // The result of OpenForPlaying: the file cannot be played; ErrorText() says the same.
+    void OpenFailed(const QString &message);
     void FramePlayed(int frame);
     void PlayEnded();
     // A decoding job failed; the message is meant for a person.

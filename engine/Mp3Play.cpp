@@ -80,6 +80,17 @@ void Mp3Play::deliver(const PlaybackEvent &event) {
         m_state = PlayState::Stopped;
         emit Error(event.message);
         break;
+    case PlaybackEvent::Kind::Opened:
+        m_open = true;
+        m_info = event.info;
+        m_tags = event.tags;
+        m_bitrate = bitrateOf(m_info, m_tags, event.fileSize);
+        emit FileOpened();
+        break;
+    case PlaybackEvent::Kind::OpenFailed:
+        m_openError = event.message;
+        emit OpenFailed(event.message);
+        break;
     }
 }
 
@@ -123,29 +134,38 @@ void Mp3Play::pollPosition() {
     m_poll->start(int(std::clamp(std::ceil(untilMs), 1.0, kLongestPollMs)));
 }
 
-short Mp3Play::OpenFile(const QString &path, const QString &output) {
+void Mp3Play::startOver(const QString &output) {
     ++m_epoch;
     m_state = PlayState::Stopped;
     m_poll->stop();
     m_lastFrame = -1;
     m_output = output;
+    m_open = false;
+    m_openError.clear();
+    m_info = {};
+    m_tags = {};
+    m_bitrate = -1;
+}
+
+void Mp3Play::OpenForPlaying(const QString &path) {
+    startOver(QString());
+    worker().open(m_epoch, path);
+}
+
+short Mp3Play::OpenFile(const QString &path, const QString &output) {
+    startOver(output);
     QString error;
     std::unique_ptr<Mpg123Stream> stream = Mpg123Stream::open(
         path,
         output.isEmpty() ? Mpg123Stream::Output::Stereo : Mpg123Stream::Output::StreamChannels,
         &error);
     if (!stream) {
-        m_open = false;
         m_openError = error;
-        m_info = {};
-        m_tags = {};
-        m_bitrate = -1;
         if (m_worker)
             m_worker->load(m_epoch, nullptr, {});
         return 1;
     }
     m_open = true;
-    m_openError.clear();
     m_info = stream->info();
     m_tags = Mp3Tags::read(path);
     m_bitrate = bitrateOf(m_info, m_tags, QFileInfo(path).size());

@@ -16,12 +16,11 @@ struct PlaybackEvent;
 // at the pace of the clock when no sound server answers), TagLib reads the tags and
 // libsndfile writes WAV files. Threads: every method is called on the thread that
 // owns the object; the decoding and the output run on a worker thread of this engine,
-// started by the first OpenFile. The worker's events reach the owner's thread as
-// queued calls; one that belongs to an earlier file or stop (or, for FramePlayed, an
-// earlier seek) is dropped. While a file plays, the owner's thread reads the heard
-// position from the worker when a whole second of it is complete and at least four
-// times a second between, and raises FramePlayed when the frame changed; a seek and
-// the end raise it at once.
+// started by the first open. OpenForPlaying opens on that worker. The worker's events reach the
+// owner's thread as queued calls; one that belongs to an earlier file or stop (or, for FramePlayed,
+// an earlier seek) is dropped. While a file plays, the owner's thread reads the heard position from
+// the worker when a whole second of it is complete and at least four times a second between, and
+// raises FramePlayed when the frame changed; a seek and the end raise it at once.
 class Mp3Play : public AbstractMp3Play {
     Q_OBJECT
 public:
@@ -29,6 +28,7 @@ public:
     ~Mp3Play() override;
 
     short OpenFile(const QString &path, const QString &output) override;
+    void OpenForPlaying(const QString &path) override;
     QString ErrorText() const override { return m_openError; }
     short Play() override;
     short Pause() override;
@@ -65,6 +65,9 @@ public:
 
 private:
     PlaybackWorker &worker();
+    // A new file replaces the current one: earlier events and opens are dropped, nothing
+    // is open and nothing plays.
+    void startOver(const QString &output);
     void deliver(const PlaybackEvent &event);
     void applyVolume();
     void framePlayed(int frame);

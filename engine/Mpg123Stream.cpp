@@ -1,5 +1,7 @@
 #include "engine/Mpg123Stream.h"
 
+#include "engine/CancellableFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,11 +44,14 @@ int userVersion(int version) {
     }
 }
 
-// A decoder handle that keeps quiet about faults in the stream.
+// A decoder handle that keeps quiet about faults in the stream and searches as far as
+// kResyncLimitBytes for the next frame, before the first frame too.
 mpg123_handle *newHandle(int *code) {
     mpg123_handle *handle = mpg123_new(nullptr, code);
-    if (handle)
+    if (handle) {
         mpg123_param2(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_param2(handle, MPG123_RESYNC_LIMIT, Mpg123Stream::kResyncLimitBytes, 0.0);
+    }
     return handle;
 }
 
@@ -99,8 +104,8 @@ bool infoFrameMatchesFile(const QString &path) {
 
 } // namespace
 
-std::unique_ptr<Mpg123Stream> Mpg123Stream::open(const QString &path, Output output,
-                                                 QString *error) {
+std::unique_ptr<Mpg123Stream> Mpg123Stream::open(const QString &path, Output output, QString *error,
+                                                 const Cancelled &cancelled) {
     auto fail = [error](const QString &text) {
         if (error)
             *error = text;
@@ -119,8 +124,11 @@ std::unique_ptr<Mpg123Stream> Mpg123Stream::open(const QString &path, Output out
         return fail(QStringLiteral("The file %1 is empty.").arg(quoted(path)));
 
     std::unique_ptr<Mpg123Stream> stream(new Mpg123Stream);
-    if (!stream->start(path, output))
-        return fail(stream->m_error);
+    if (!stream->start(path, output, cancelled))
+        return fail(cancelled && cancelled() ? QString() : stream->m_error);
+    if (cancelled && cancelled())
+        return fail(QString());
+    stream->m_file->setCancelled({});
     return stream;
 }
 
@@ -133,7 +141,7 @@ void Mpg123Stream::setError(const QString &what, int code) {
     m_error = QStringLiteral("%1: %2.").arg(what, describe(code));
 }
 
-bool Mpg123Stream::start(const QString &path, Output output) {
+bool Mpg123Stream::start(const QString &path, Output output, const Cancelled &cancelled) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { mpg123_init(); });
 
@@ -156,8 +164,13 @@ bool Mpg123Stream::start(const QString &path, Output output) {
                       output == Output::Stereo ? MPG123_STEREO : MPG123_MONO | MPG123_STEREO,
                       MPG123_ENC_SIGNED_16);
 
-    const QByteArray name = QFile::encodeName(path);
-    if (mpg123_open(m_handle, name.constData()) != MPG123_OK) {
+    m_file = std::make_unique<CancellableFile>(path);
+    if (!m_file->isOpen()) {
+        setError(QStringLiteral("The file %1 cannot be opened").arg(quoted(path)), MPG123_BAD_FILE);
+        return false;
+    }
+    m_file->setCancelled(cancelled);
+    if (m_file->attachTo(m_handle) != MPG123_OK) {
         setError(QStringLiteral("The file %1 cannot be opened").arg(quoted(path)),
                  mpg123_errcode(m_handle));
         return false;
@@ -171,15 +184,12 @@ bool Mpg123Stream::start(const QString &path, Output output) {
             QStringLiteral("The file %1 is not an MP3 file, or it is damaged.").arg(quoted(path));
         return false;
     }
-    // Past the first frame, a damaged stretch is skipped however long it is, so that
-    // everything still decodable plays.
-    mpg123_param2(m_handle, MPG123_RESYNC_LIMIT, -1, 0.0);
     mpg123_frameinfo2 frame{};
     mpg123_info2(m_handle, &frame);
     m_outputChannels = channels;
 
     m_info.samplesPerFrame = std::max(1, mpg123_spf(m_handle));
-    countLength();
+    countLength(cancelled);
 
     m_info.sampleRate = int(rate);
     m_info.channels = frame.mode == MPG123_M_MONO ? 1 : 2;
@@ -201,7 +211,7 @@ bool Mpg123Stream::start(const QString &path, Output output) {
 // stream joined on, is counted frame by frame. Counting on the decoding handle would
 // make libmpg123 give up the trimming of a file cut short (it does when the count
 // falls below the header's), so the count is made on a handle of its own first.
-void Mpg123Stream::countLength() {
+void Mpg123Stream::countLength(const Cancelled &cancelled) {
     long encoderDelay = -1;
     double unused = 0.0;
     mpg123_getstate2(m_handle, MPG123_ENC_DELAY, &encoderDelay, &unused);
@@ -210,7 +220,7 @@ void Mpg123Stream::countLength() {
     const bool encoderHeader = encoderDelay >= 0 && headerFrames > 0;
     const long long counted = !encoderHeader                 ? -1
                               : infoFrameMatchesFile(m_path) ? headerFrames
-                                                             : countFrames();
+                                                             : countFrames(cancelled);
     m_info.infoFrame = encoderHeader && counted == headerFrames;
     if (m_info.infoFrame) {
         m_info.totalFrames = int(std::min<long long>(headerFrames, INT_MAX));
@@ -229,16 +239,15 @@ void Mpg123Stream::countLength() {
     m_info.totalSamples = std::max<long long>(0, mpg123_length(m_handle));
 }
 
-long long Mpg123Stream::countFrames() const {
+long long Mpg123Stream::countFrames(const Cancelled &cancelled) const {
+    CancellableFile file(m_path);
     int code = MPG123_OK;
     std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> counter(newHandle(&code),
                                                                      &mpg123_delete);
-    if (!counter)
+    if (!counter || !file.isOpen())
         return -1;
-    mpg123_param2(counter.get(), MPG123_RESYNC_LIMIT, -1, 0.0);
-    const QByteArray name = QFile::encodeName(m_path);
-    if (mpg123_open(counter.get(), name.constData()) != MPG123_OK ||
-        mpg123_scan(counter.get()) != MPG123_OK)
+    file.setCancelled(cancelled);
+    if (file.attachTo(counter.get()) != MPG123_OK || mpg123_scan(counter.get()) != MPG123_OK)
         return -1;
     return mpg123_framelength(counter.get());
 }

@@ -3,23 +3,37 @@
 #include "engine/Mp3StreamInfo.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct mpg123_handle_struct;
+class CancellableFile;
 
 // An MPEG audio file open in libmpg123, decoded to interleaved signed 16-bit samples at
 // the stream's own rate, with gapless trimming as libmpg123 does it by default. Frame
 // counts are exact: a stream whose Info frame does not describe the file (none, cut
 // short, or more streams joined on) is counted once when it is opened.
-// Not thread-safe: one thread at a time (the engine opens it on the user-interface
-// thread and then hands it over to its worker).
+// A damaged stretch (or junk before the first frame) longer than kResyncLimitBytes ends the
+// stream there; a file with no frame within that many bytes of its start is not opened.
+// Not thread-safe: one thread at a time (opened on one thread, it may then be handed over
+// to another).
 class Mpg123Stream {
 public:
     enum class Output { StreamChannels, Stereo };
     enum class ReadStatus { More, End };
+    // Asked before every read while the stream is being opened; true gives the open up.
+    // Called on the opening thread.
+    using Cancelled = std::function<bool()>;
 
-    // nullptr on failure, with a message for a person in *error.
-    static std::unique_ptr<Mpg123Stream> open(const QString &path, Output output, QString *error);
+    // How far the decoder searches for the next frame in a damaged stretch. A few
+    // megabytes pass a large picture or a stretch of junk in a real file, while a file of
+    // zeros gives up after about a second instead of being searched byte by byte to its end.
+    static constexpr long kResyncLimitBytes = 4L << 20;
+
+    // nullptr on failure, with a message for a person in *error. An open given up through
+    // cancelled returns nullptr too, with an empty *error.
+    static std::unique_ptr<Mpg123Stream> open(const QString &path, Output output, QString *error,
+                                              const Cancelled &cancelled = {});
     ~Mpg123Stream();
     Mpg123Stream(const Mpg123Stream &) = delete;
     Mpg123Stream &operator=(const Mpg123Stream &) = delete;
@@ -40,11 +54,13 @@ public:
 
 private:
     Mpg123Stream() = default;
-    bool start(const QString &path, Output output);
-    void countLength();
-    long long countFrames() const;
+    bool start(const QString &path, Output output, const Cancelled &cancelled);
+    void countLength(const Cancelled &cancelled);
+    long long countFrames(const Cancelled &cancelled) const;
     void setError(const QString &what, int code);
 
+    // Outlives the handle, which reads through it until the destructor deletes the handle.
+    std::unique_ptr<CancellableFile> m_file;
     mpg123_handle_struct *m_handle = nullptr;
     Mp3StreamInfo m_info;
     QString m_path;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,7 @@ PlaybackWorker::PlaybackWorker(EventSink sink, PeakTap &tap) : m_sink(std::move(
 }
 
 PlaybackWorker::~PlaybackWorker() {
+    m_quitting = true;
     send(Command{Command::Kind::Quit});
     m_thread.join();
 }
@@ -57,11 +59,23 @@ void PlaybackWorker::send(Command command) {
     m_wake.notify_one();
 }
 
+void PlaybackWorker::supersede(std::uint64_t epoch) {
+    m_newestEpoch = epoch;
+}
+
 void PlaybackWorker::load(std::uint64_t epoch, std::unique_ptr<Mpg123Stream> stream,
                           const QString &wavPath) {
+    supersede(epoch);
     Command command{Command::Kind::Load, epoch};
     command.stream = std::move(stream);
     command.wavPath = wavPath;
+    send(std::move(command));
+}
+
+void PlaybackWorker::open(std::uint64_t epoch, const QString &path) {
+    supersede(epoch);
+    Command command{Command::Kind::Open, epoch};
+    command.path = path;
     send(std::move(command));
 }
 
@@ -74,6 +88,7 @@ void PlaybackWorker::setPaused(bool paused) {
 }
 
 void PlaybackWorker::stop(std::uint64_t epoch) {
+    supersede(epoch);
     send(Command{Command::Kind::Stop, epoch});
 }
 
@@ -116,6 +131,51 @@ void PlaybackWorker::publish(long long heard, bool running) {
     m_heardAnchor.running = running;
 }
 
+void PlaybackWorker::install(std::uint64_t epoch, std::unique_ptr<Mpg123Stream> stream,
+                             const QString &wavPath) {
+    endSegment();
+    m_wav.reset();
+    m_stream = std::move(stream);
+    m_wavPath = wavPath;
+    m_epoch = epoch;
+    m_mode = Mode::Stopped;
+    m_decoding = false;
+    m_startFrame = 0;
+    if (!m_pulse) {
+        // Try the sound server again for the new file.
+        m_output.reset();
+        m_connecting.reset();
+        m_nextConnect = {};
+    }
+    publish(0, false);
+}
+
+void PlaybackWorker::openForPlaying(std::uint64_t epoch, const QString &path) {
+    install(epoch, nullptr, {});
+    const auto superseded = [this, epoch] {
+        return m_quitting || m_newestEpoch != epoch;
+    };
+    QString error;
+    std::unique_ptr<Mpg123Stream> stream =
+        Mpg123Stream::open(path, Mpg123Stream::Output::Stereo, &error, superseded);
+    if (superseded())
+        return;
+    if (!stream) {
+        post(PlaybackEvent::Kind::OpenFailed, 0, error);
+        return;
+    }
+    PlaybackEvent opened;
+    opened.kind = PlaybackEvent::Kind::Opened;
+    opened.epoch = m_epoch;
+    opened.seek = m_seek;
+    opened.info = stream->info();
+    opened.tags = Mp3Tags::read(path);
+    opened.fileSize = QFileInfo(path).size();
+    m_stream = std::move(stream);
+    publish(0, false);
+    m_sink(opened);
+}
+
 void PlaybackWorker::run() {
     for (;;) {
         std::deque<Command> commands;
@@ -151,21 +211,10 @@ void PlaybackWorker::run() {
 void PlaybackWorker::handle(Command &command) {
     switch (command.kind) {
     case Command::Kind::Load:
-        endSegment();
-        m_wav.reset();
-        m_stream = std::move(command.stream);
-        m_wavPath = command.wavPath;
-        m_epoch = command.serial;
-        m_mode = Mode::Stopped;
-        m_decoding = false;
-        m_startFrame = 0;
-        if (!m_pulse) {
-            // Try the sound server again for the new file.
-            m_output.reset();
-            m_connecting.reset();
-            m_nextConnect = {};
-        }
-        publish(0, false);
+        install(command.serial, std::move(command.stream), command.wavPath);
+        break;
+    case Command::Kind::Open:
+        openForPlaying(command.serial, command.path);
         break;
     case Command::Kind::Play:
         if (!m_stream)
@@ -509,5 +558,11 @@ void PlaybackWorker::report(int frame, bool always) {
 }
 
 void PlaybackWorker::post(PlaybackEvent::Kind kind, int frame, const QString &message) {
-    m_sink(PlaybackEvent{kind, m_epoch, m_seek, frame, message});
+    PlaybackEvent event;
+    event.kind = kind;
+    event.epoch = m_epoch;
+    event.seek = m_seek;
+    event.frame = frame;
+    event.message = message;
+    m_sink(event);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/HeardAnchor.h"
+#include "engine/Mp3StreamInfo.h"
+#include "engine/Mp3Tags.h"
 
 #include <QString>
 
@@ -24,14 +26,18 @@ class WavFileWriter;
 // What the worker reports. epoch and seek identify the last load or stop, and the
 // last seek, that the worker had carried out when it made the event. While a file
 // plays, Frame events come only where the position jumps (a seek, the end); the
-// position in between is read with PlaybackWorker::position().
+// position in between is read with PlaybackWorker::position(). Opened carries what the
+// open found (stream, tags, file size in bytes); OpenFailed carries the reason in message.
 struct PlaybackEvent {
-    enum class Kind { Frame, Ended, Failed };
+    enum class Kind { Frame, Ended, Failed, Opened, OpenFailed };
     Kind kind = Kind::Frame;
     std::uint64_t epoch = 0;
     std::uint64_t seek = 0;
     int frame = 0;
     QString message;
+    Mp3StreamInfo info;
+    Mp3Tags tags;
+    long long fileSize = 0;
 };
 
 // Plays one MP3 stream through the sound server, or decodes it as fast as it can into
@@ -41,7 +47,8 @@ struct PlaybackEvent {
 // wakes only a few times a second while playing. Threads: the public methods are
 // called on the owning thread only and return at once, except position(), which any
 // thread may call; the work and the event sink run on the worker's thread. Destroying
-// the worker stops its thread; a WAV job still running is cancelled and leaves no file.
+// the worker stops its thread; a WAV job still running is cancelled and leaves no file,
+// and an open still scanning its file is given up.
 // Where playback is heard, in frames of the stream (with the fraction of the frame
 // heard so far), for the load or stop `epoch` and the seek `seek`; nothing of it is
 // valid before the worker has started playing that load.
@@ -65,6 +72,11 @@ public:
     // Takes over a newly opened stream (nullptr for none), dropping the previous one;
     // with a WAV path, playing decodes into that file instead of sounding.
     void load(std::uint64_t epoch, std::unique_ptr<Mpg123Stream> stream, const QString &wavPath);
+    // Drops the previous stream, then opens path for playing on the worker's thread (the
+    // length scan and the tags included) and reports Opened or OpenFailed for epoch. A
+    // later load, open or stop, or destroying the worker, gives the open up at its next
+    // read of the file, and then nothing is reported.
+    void open(std::uint64_t epoch, const QString &path);
     void play();
     void setPaused(bool paused);
     void stop(std::uint64_t epoch);
@@ -81,17 +93,23 @@ private:
     using Clock = std::chrono::steady_clock;
     enum class Mode { Stopped, Playing, Paused };
     struct Command {
-        enum class Kind { Load, Play, Pause, Resume, Stop, Seek, Gain, Quit };
+        enum class Kind { Load, Open, Play, Pause, Resume, Stop, Seek, Gain, Quit };
         explicit Command(Kind what, std::uint64_t number = 0, int at = 0)
             : kind(what), serial(number), frame(at) {}
         Kind kind;
         std::uint64_t serial;
         int frame;
         std::unique_ptr<Mpg123Stream> stream;
+        // The WAV path of a Load, the file of an Open.
         QString wavPath;
+        QString path;
     };
 
     void send(Command command);
+    // Owner's thread: a load, open or stop numbered epoch is on its way.
+    void supersede(std::uint64_t epoch);
+    void install(std::uint64_t epoch, std::unique_ptr<Mpg123Stream> stream, const QString &wavPath);
+    void openForPlaying(std::uint64_t epoch, const QString &path);
     void run();
     void handle(Command &command);
     void startPlaying();
@@ -126,6 +144,10 @@ private:
     std::atomic<bool> m_silent{false};
     std::atomic<float> m_gainLeft{1.0f};
     std::atomic<float> m_gainRight{1.0f};
+    // The newest load, open or stop sent, and whether the worker is being destroyed: an
+    // open on the worker's thread gives up when either says it is no longer wanted.
+    std::atomic<std::uint64_t> m_newestEpoch{0};
+    std::atomic<bool> m_quitting{false};
 
     mutable std::mutex m_positionMutex;
     PlaybackPosition m_position;

@@ -27,6 +27,12 @@ constexpr int TaggedLeadingBlanks = 27;
 constexpr int TaggedTrailingBlanks = 13;
 constexpr int NameLeadingBlanks = 42;
 constexpr int NameTrailingBlanks = 30;
+
+// What follows the path's last "/", or the whole path when it has none; a backslash is an
+// ordinary character of a name here.
+QString fileNameOf(const QString &path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 } // namespace
 
 void PlayerWindow::openMakerSite() {
@@ -41,9 +47,8 @@ void PlayerWindow::showPlaylistMessage() {
     showMessageBox(shownFace(), QStringLiteral("Sorry, not yet Implemented!"));
 }
 
-// The title from the tag, or from the file's name: what follows the path's last "/", or
-// the whole path when it has none; a backslash is an ordinary character of a name here.
-// The blanks around it let the marquee start and end off the display.
+// The title from the tag, or from the file's name. The blanks around it let the marquee
+// start and end off the display.
 void PlayerWindow::composeTitle() {
     const AbstractMp3Play *engine = m_session->engine();
     if (engine->HasTag()) {
@@ -52,9 +57,14 @@ void PlayerWindow::composeTitle() {
                       QString(TaggedTrailingBlanks, QLatin1Char(' '));
         return;
     }
-    const QString path = m_session->currentFile();
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    m_titleText = QString(NameLeadingBlanks, QLatin1Char(' ')) + name +
+    m_titleText = QString(NameLeadingBlanks, QLatin1Char(' ')) +
+                  fileNameOf(m_session->currentFile()) +
+                  QString(NameTrailingBlanks, QLatin1Char(' '));
+}
+
+// Without leading blanks, so that the words show at once, before the marquee moves.
+void PlayerWindow::composeOpeningTitle() {
+    m_titleText = QStringLiteral("Opening %1\u2026").arg(fileNameOf(m_session->currentFile())) +
                   QString(NameTrailingBlanks, QLatin1Char(' '));
 }
 

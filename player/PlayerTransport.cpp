@@ -26,6 +26,7 @@ const QColor StoppedTitleColor(255, 0, 0);
 void PlayerWindow::connectSession() {
     connect(m_session, &PlaybackSession::stateChanged, this, &PlayerWindow::followPlayState);
     connect(m_session, &PlaybackSession::playRequested, this, &PlayerWindow::playRequested);
+    connect(m_session, &PlaybackSession::openingChanged, this, &PlayerWindow::showOpening);
     connect(m_session, &PlaybackSession::opened, this, &PlayerWindow::fileOpened);
     connect(m_session, &PlaybackSession::openFailed, this, &PlayerWindow::unplayableFile);
     connect(m_session, &PlaybackSession::ended, this, &PlayerWindow::fileEnded);
@@ -90,6 +91,24 @@ void PlayerWindow::fileOpened() {
     emit stripRefreshWanted(false);
     if (preferences->levelMeterOn())
         switchOn(m_levelMeterTimer);
+}
+
+// While the session opens a file the title line says so at once and the lights show
+// stopped, as the engine is while it opens; when the open ends the line moves on to the
+// file's title (its tag's, once the file is open) from the marquee's next step, and the
+// result or the operation that called the open off shows the lights.
+void PlayerWindow::showOpening(bool opening) {
+    window();
+    if (opening) {
+        composeOpeningTitle();
+        startMarquee();
+        m_titleMarquee->setText(m_marqueeText);
+        showPlayLights(m_lightPlaying, m_lightStopped, PlayState::Stopped);
+    } else {
+        composeTitle();
+        startMarquee();
+    }
+    switchOn(m_marqueeTimer);
 }
 
 // The Pause picture and the lights follow the state the session reports.

@@ -169,6 +169,7 @@ private:
     void followPlayState();
     void playRequested();
     void fileOpened();
+    void showOpening(bool opening);
     void fileEnded(bool repeating);
     void unplayableFile(const QString &path, const QString &reason);
     void followSoundServer();
@@ -181,6 +182,8 @@ private:
 
     // Links to the parts made elsewhere (PlayerLinks.cpp).
     void composeTitle();
+    // The title while the current file is being opened.
+    void composeOpeningTitle();
     void showStreamKind();
     void showStreamRates();
     void startMarquee();

@@ -466,10 +466,11 @@ private slots:
         player()->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(player()->window()));
         session()->startWith(QStringLiteral("/music/x.mp3"));
-        session()->openAndPlay();
+        runOpenStep();
         sound(16000);
         player()->m_marqueeText = QStringLiteral("0123456789");
         player()->m_traceX = 0;
+        const QString line = playerControl<SkinLabel>("titleMarquee")->text();
 
         player()->window()->hide();
         for (QTimer *timer :
@@ -481,7 +482,7 @@ private slots:
         emit engine->FramePlayed(2400);
         QTest::qWait(450);
         QCOMPARE(player()->m_traceX, 0);
-        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), QString());
+        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), line);
 
         player()->window()->show();
         QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
@@ -498,7 +499,7 @@ private slots:
 
     void stopKeepsTheTraceEndOfFileClearsIt() {
         session()->startWith(QStringLiteral("/music/x.mp3"));
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
         QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
         player()->m_traceX = 300;
@@ -512,7 +513,7 @@ private slots:
         // The trace goes on from where it stopped.
         QCOMPARE(player()->m_traceX, 330);
 
-        session()->openAndPlay();
+        runOpenStep();
         session()->playEnded();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
         QCOMPARE(pixelsOf(meterPicture(), QColor(0, 255, 0)), 0);
@@ -522,7 +523,7 @@ private slots:
     void meterFollowsTheVuSetting() {
         PreferencesWindow *pref = app->preferences();
         session()->startWith(QStringLiteral("/music/x.mp3"));
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
 
         // Unchecking alone leaves it running; closing the preferences stops it.
@@ -532,10 +533,10 @@ private slots:
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
 
         pref->levelMeterBox()->setCheckState(Qt::Unchecked);
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
         pref->levelMeterBox()->setCheckState(Qt::PartiallyChecked);
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
     }
 

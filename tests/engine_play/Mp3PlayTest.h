@@ -49,6 +49,14 @@ private slots:
     void unopenedFileDoesNotPlay_data();
     void unopenedFileDoesNotPlay();
 
+    void openForPlayingReportsWhatOpenFileReads_data();
+    void openForPlayingReportsWhatOpenFileReads();
+    void openForPlayingFails_data();
+    void openForPlayingFails();
+    void damagedFileWithAudioLaterPlays();
+    void supersededOpenNeverReports_data();
+    void supersededOpenNeverReports();
+
     void playsToneAtPitchAndLevel();
     void pauseSilencesAndResumes();
     void volumeZeroIsSilent();

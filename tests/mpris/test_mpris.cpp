@@ -133,7 +133,7 @@ class TestMpris : public QObject, ProgramFixture {
     void playing() {
         started();
         player()->takeFileChoice(m_song);
-        session()->openAndPlay();
+        runOpenStep();
         log.clear();
         QTRY_COMPARE(m_signals.last("PlaybackStatus").toString(), QStringLiteral("Playing"));
     }
@@ -282,7 +282,7 @@ private slots:
         QTest::addColumn<QStringList>("engineCalls");
         QTest::addColumn<QString>("status");
 
-        const QString open = QStringLiteral("OpenFile(%1,)");
+        const QString open = QStringLiteral("OpenForPlaying(%1)");
         QTest::newRow("Play when stopped")
             << PlayState::Stopped << "Play" << QStringList{open, "Play"} << "Playing";
         QTest::newRow("Play when playing")
@@ -318,6 +318,7 @@ private slots:
         log.clear();
 
         QCOMPARE(call(Player, method).type(), QDBusMessage::ReplyMessage);
+        engine->finishOpen();
         engineCalls.replaceInStrings(QStringLiteral("%1"), m_song);
         QCOMPARE(calls(), engineCalls);
         QCOMPARE(property(Player, "PlaybackStatus").toString(), status);
@@ -446,7 +447,7 @@ private slots:
         engine->artist = QStringLiteral("The Rivers");
         engine->album = QStringLiteral("Delta");
         player()->takeFileChoice(m_song);
-        session()->openAndPlay();
+        runOpenStep();
         QTRY_VERIFY(m_signals.last("Metadata").isValid());
         const QVariantMap tagged = property(Player, "Metadata").toMap();
         QCOMPARE(tagged.value("xesam:title").toString(), QStringLiteral("Clear Water"));
@@ -467,7 +468,7 @@ private slots:
         engine->artist.clear();
         engine->album.clear();
         player()->takeFileChoice(other);
-        session()->openAndPlay();
+        runOpenStep();
         const QVariantMap untagged = property(Player, "Metadata").toMap();
         QCOMPARE(untagged.value("xesam:title").toString(), QStringLiteral("untagged.mp3"));
         QVERIFY(!untagged.contains("xesam:artist"));
@@ -636,7 +637,7 @@ private slots:
         // The name is held by the first service.
         QVERIFY(!offBus.registerOn(QDBusConnection::connectToBus(m_address, "second")));
         player()->takeFileChoice(m_song);
-        session()->openAndPlay();
+        runOpenStep();
         QCOMPARE(offBus.playbackStatus(), QStringLiteral("Playing"));
         QDBusConnection::disconnectFromBus(QStringLiteral("second"));
     }

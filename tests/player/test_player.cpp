@@ -413,8 +413,8 @@ private slots:
         QVERIFY(!app->strip()->window()->isVisible());
         QCOMPARE(engineCalls(), QStringList{"Stop"});
         QVERIFY(openDelay()->isActive());
-        session()->openAndPlay();
-        QCOMPARE(engineCalls().mid(1, 2), QStringList({"OpenFile(" + song + ",)", "Play"}));
+        runOpenStep();
+        QCOMPARE(engineCalls().mid(1, 2), QStringList({"OpenForPlaying(" + song + ")", "Play"}));
     }
 
     // A missing file handed over is taken, and the player says it cannot be played, as at
@@ -488,12 +488,13 @@ private slots:
         QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
         log.clear();
-        session()->openAndPlay();
-        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/new.mp3,)", "Play"}));
+        runOpenStep();
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenForPlaying(/music/new.mp3)", "Play"}));
     }
 
-    // Play starts the file at once; the step it arms does the rest of its work but leaves
-    // the sound going, unless the file is no longer playing or paused by then.
+    // Play starts the file as soon as the engine has opened it; the step it arms does the
+    // rest of its work but leaves the sound going, unless the file is no longer playing or
+    // paused by then.
     void playStartsTheFileOnce_data() {
         QTest::addColumn<int>("stateAtTheStep");
         QTest::addColumn<bool>("opensAgain");
@@ -507,11 +508,13 @@ private slots:
         started("/music/a.mp3");
         engine->sampleRate = 44;
         player()->play();
-        QCOMPARE(engineCalls(), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        QCOMPARE(engineCalls(), QStringList({"OpenForPlaying(/music/a.mp3)"}));
+        engine->finishOpen();
+        QCOMPARE(engineCalls(), QStringList({"OpenForPlaying(/music/a.mp3)", "Play"}));
         engine->state = static_cast<PlayState>(stateAtTheStep);
         log.clear();
-        session()->openAndPlay();
-        QCOMPARE(log.contains(QStringLiteral("OpenFile(/music/a.mp3,)")), opensAgain);
+        runOpenStep();
+        QCOMPARE(log.contains(QStringLiteral("OpenForPlaying(/music/a.mp3)")), opensAgain);
         QCOMPARE(log.contains(QStringLiteral("Play")), opensAgain);
         QCOMPARE(playerControl<SkinLabel>("sampleRate")->text(), QStringLiteral("44"));
         QVERIFY(!openDelay()->isActive());
@@ -519,8 +522,8 @@ private slots:
 
         // The next step, armed by repeat, opens the file again.
         log.clear();
-        session()->openAndPlay();
-        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        runOpenStep();
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenForPlaying(/music/a.mp3)", "Play"}));
     }
 
     // A file chosen or stopped after Play is opened by the step as usual.
@@ -530,21 +533,22 @@ private slots:
         dialogAnswer = QStringLiteral("/music/b.mp3");
         player()->chooseFile();
         log.clear();
-        session()->openAndPlay();
-        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
+        runOpenStep();
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenForPlaying(/music/b.mp3)", "Play"}));
 
         player()->play();
         player()->stop();
         player()->play();
+        engine->finishOpen();
         log.clear();
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(!log.contains(QStringLiteral("Play")));
         player()->play();
         player()->stop();
         engine->state = PlayState::Playing;
         log.clear();
-        session()->openAndPlay();
-        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/b.mp3,)", "Play"}));
+        runOpenStep();
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenForPlaying(/music/b.mp3)", "Play"}));
     }
 
     // A file the engine cannot open: nothing plays, the stop lights, no rates, no stream
@@ -553,7 +557,7 @@ private slots:
         started("/music/a.mp3");
         engine->sampleRate = 44;
         engine->bitrate = 128;
-        session()->openAndPlay();
+        runOpenStep();
         session()->framePlayed(5000);
         QVERIFY(playerControl("stereo")->isShown());
 
@@ -564,7 +568,7 @@ private slots:
         openDelay()->start();
         stripControl<QTimer>("refreshTimer")->start();
         log.clear();
-        session()->openAndPlay();
+        runOpenStep();
         QCOMPARE(messages, QStringList({QStringLiteral("The file \u201C/music/b.mp3\u201D cannot "
                                                        "be played.\n\nThe file \u201C/music/"
                                                        "b.mp3\u201D is empty.")}));
@@ -587,7 +591,7 @@ private slots:
         QVERIFY(!playerControl<QTimer>("levelMeterTimer")->isActive());
 
         // The message box is the player's.
-        const ShownMessageBox box = whileMessageBoxShows([this] { session()->openAndPlay(); });
+        const ShownMessageBox box = whileMessageBoxShows([this] { runOpenStep(); });
         QVERIFY(box.shown);
         QCOMPARE(box.owner, player()->window());
         QCOMPARE(box.title, applicationTitle());
@@ -612,11 +616,11 @@ private slots:
         started("/music/a.mp3");
         engine->title = QStringLiteral("First");
         engine->totalLength = 100;
-        session()->openAndPlay();
+        runOpenStep();
         engine->title = QStringLiteral("Second");
         engine->totalLength = 200;
         session()->startWith(QStringLiteral("/music/b.mp3"));
-        session()->openAndPlay();
+        runOpenStep();
         PropertiesWindow *tags = app->properties();
         tags->Show();
         QCOMPARE(tags->Path()->text(), QStringLiteral("/music/b.mp3"));
@@ -657,9 +661,9 @@ private slots:
         app->preferences()->levelMeterBox()->setChecked(vu);
         engine->totalFrames = 9000;
         playerControl<SeekTrack>("seekBar")->setThumbLeft(500);
-        session()->openAndPlay();
+        runOpenStep();
 
-        const QStringList expected = {"OpenFile(/music/a.mp3,)", "Play"};
+        const QStringList expected = {"OpenForPlaying(/music/a.mp3)", "Play"};
         QCOMPARE(engineCalls(), expected);
         QVERIFY(playerControl("light-playing")->isShown() &&
                 !playerControl("light-stopped")->isShown());
@@ -788,7 +792,7 @@ private slots:
     void endOfFile() {
         QFETCH(bool, repeat);
         started("/music/a.mp3");
-        session()->openAndPlay();
+        runOpenStep();
         if (repeat)
             click(control("repeat-off"));
         log.clear();
@@ -1006,7 +1010,7 @@ private slots:
             QStringList onRelease;
         };
         const Case cases[] = {
-            {"play", "play-pressed", {}, {"OpenFile(/music/a.mp3,)", "Play"}},
+            {"play", "play-pressed", {}, {"OpenForPlaying(/music/a.mp3)"}},
             {"stop", "stop-pressed", {}, {"Stop"}},
             {"jump-back", "jump-back-pressed", {"Seek(-173)"}, {}},
             {"jump-forward", "jump-forward-pressed", {"Seek(112)"}, {}},

@@ -42,6 +42,9 @@ class TestSession : public QObject {
         connect(session.get(), &PlaybackSession::playRequested, this,
                 [this] { events << QStringLiteral("play requested"); });
         connect(session.get(), &PlaybackSession::opened, this, [this] { events << "opened"; });
+        connect(session.get(), &PlaybackSession::openingChanged, this, [this](bool opening) {
+            events << (opening ? QStringLiteral("opening") : QStringLiteral("opening ended"));
+        });
         connect(session.get(), &PlaybackSession::openFailed, this,
                 [this](const QString &path, const QString &reason) {
                     events << QStringLiteral("failed %1: %2").arg(path, reason);
@@ -75,10 +78,15 @@ private slots:
         const auto stopped = PlayState::Stopped;
         const auto playing = PlayState::Playing;
         const auto paused = PlayState::Paused;
-        const QString open = QStringLiteral("OpenFile(%1,)").arg(Song);
-        const QString openOther = QStringLiteral("OpenFile(%1,)").arg(Other);
-        QTest::newRow("play a file") << stopped << true << "play" << QStringList{open, "Play"}
-                                     << playing << true << QStringList{"play requested"};
+        const QString open = QStringLiteral("OpenForPlaying(%1)").arg(Song);
+        const QString openOther = QStringLiteral("OpenForPlaying(%1)").arg(Other);
+        const QString failed = "failed " + Song + ": not an MP3";
+        QTest::newRow("play a file starts opening it")
+            << stopped << true << "play" << QStringList{open} << stopped << true
+            << QStringList{"opening", "play requested"};
+        QTest::newRow("play a file plays it once open")
+            << stopped << true << "play, opened" << QStringList{open, "Play"} << playing << true
+            << QStringList{"opening", "play requested", "opening ended"};
         QTest::newRow("play without a file, cancelled")
             << stopped << false << "play" << QStringList{} << stopped << false << QStringList{};
         QTest::newRow("play without a file, chosen")
@@ -105,15 +113,37 @@ private slots:
         QTest::newRow("file handed over while stopped")
             << stopped << true << "hand over" << QStringList{"Stop"} << stopped << true
             << QStringList{"file " + Other};
-        QTest::newRow("handed-over file opens and plays")
+        QTest::newRow("handed-over file opens, then plays")
             << playing << true << "hand over, then open" << QStringList{"Stop", openOther, "Play"}
-            << playing << false << QStringList{"file " + Other, "opened"};
+            << playing << false
+            << QStringList{"file " + Other, "opening", "opening ended", "opened"};
         QTest::newRow("open step for a file Play started does not open it again")
-            << stopped << true << "play, then open" << QStringList{open, "Play", "State"} << playing
-            << false << QStringList{"play requested", "opened"};
+            << stopped << true << "play, opened, then open" << QStringList{open, "Play", "State"}
+            << playing << false
+            << QStringList{"opening", "play requested", "opening ended", "opened"};
+        QTest::newRow("open step waits for the open Play started")
+            << stopped << true << "play, open, then opened" << QStringList{open, "Play"} << playing
+            << false << QStringList{"opening", "play requested", "opening ended", "opened"};
         QTest::newRow("a failed open reports the engine's reason and plays nothing")
             << stopped << true << "open a bad file" << QStringList{open} << stopped << false
-            << QStringList{"failed " + Song + ": not an MP3"};
+            << QStringList{"opening", "opening ended", failed};
+        QTest::newRow("a file Play could not open is opened again by the step, which fails")
+            << stopped << true << "play a bad file, then open" << QStringList{open, open} << stopped
+            << false << QStringList{"opening", "play requested", "opening ended",
+                                    "opening", "opening ended",  failed};
+        QTest::newRow("the open Play started fails while the step waits")
+            << stopped << true << "play a bad file, open, then failed" << QStringList{open}
+            << stopped << false
+            << QStringList{"opening", "play requested", "opening ended", failed};
+        QTest::newRow("opening called off by another choice")
+            << stopped << true << "open, then hand over" << QStringList{open, "Stop"} << stopped
+            << true << QStringList{"opening", "opening ended", "file " + Other};
+        QTest::newRow("opening called off by Stop")
+            << stopped << true << "open, then stop" << QStringList{open, "Stop"} << stopped << false
+            << QStringList{"opening", "opening ended"};
+        QTest::newRow("a result that comes after Stop is ignored")
+            << stopped << true << "open, stop, then a late result" << QStringList{open, "Stop"}
+            << stopped << false << QStringList{"opening", "opening ended"};
     }
 
     void transitions() {
@@ -158,20 +188,70 @@ private slots:
              [this] {
                  session->takeFileAndPlay(Other);
              }},
+            {"play, opened",
+             [this] {
+                 session->play();
+                 engine->finishOpen();
+             }},
             {"hand over, then open",
              [this] {
                  session->takeFileAndPlay(Other);
                  session->openAndPlay();
+                 QVERIFY(session->opening());
+                 engine->finishOpen();
              }},
-            {"play, then open",
+            {"play, opened, then open",
+             [this] {
+                 session->play();
+                 engine->finishOpen();
+                 session->openAndPlay();
+             }},
+            {"play, open, then opened",
              [this] {
                  session->play();
                  session->openAndPlay();
+                 QVERIFY(events.endsWith(QStringLiteral("play requested")));
+                 engine->finishOpen();
              }},
             {"open a bad file",
              [this] {
                  engine->openError = QStringLiteral("not an MP3");
                  session->openAndPlay();
+                 engine->finishOpen();
+             }},
+            {"play a bad file, then open",
+             [this] {
+                 engine->openError = QStringLiteral("not an MP3");
+                 session->play();
+                 engine->finishOpen();
+                 session->openAndPlay();
+                 engine->finishOpen();
+             }},
+            {"play a bad file, open, then failed",
+             [this] {
+                 engine->openError = QStringLiteral("not an MP3");
+                 session->play();
+                 session->openAndPlay();
+                 engine->finishOpen();
+             }},
+            {"open, then hand over",
+             [this] {
+                 session->openAndPlay();
+                 session->takeFileAndPlay(Other);
+                 QVERIFY(!engine->opening());
+             }},
+            {"open, then stop",
+             [this] {
+                 session->openAndPlay();
+                 session->stop();
+                 QVERIFY(!engine->opening());
+             }},
+            {"open, stop, then a late result",
+             [this] {
+                 session->openAndPlay();
+                 session->stop();
+                 emit engine->FileOpened();
+                 emit engine->OpenFailed(QStringLiteral("late"));
              }},
         };
         operations.at(operation)();
@@ -182,6 +262,9 @@ private slots:
         QCOMPARE(engine->state, after);
         QCOMPARE(pending(), armed);
         QCOMPARE(events, reported);
+        // The session says it is opening from the last begin to the end that follows.
+        QCOMPARE(session->opening(), events.lastIndexOf(QStringLiteral("opening")) >
+                                         events.lastIndexOf(QStringLiteral("opening ended")));
     }
 
     // Stop calls off the pending step; the strip's stop stops only the sound, and the file
@@ -295,6 +378,7 @@ private slots:
             session->setVolume(level);
             log.clear();
             session->openAndPlay();
+            engine->finishOpen();
             QVERIFY2(log.filter(QStringLiteral("SetVolume")).isEmpty(), qPrintable(log.join(' ')));
             QCOMPARE(session->volumeRight(), level);
         }

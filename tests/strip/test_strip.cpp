@@ -246,7 +246,8 @@ private slots:
         // The file starts anyway when the pending step fires.
         log.clear();
         tick(openDelay());
-        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        engine->finishOpen();
+        QCOMPARE(engineCalls().mid(0, 2), QStringList({"OpenForPlaying(/music/a.mp3)", "Play"}));
     }
 
     // Unlike the player's pause, the strip's leaves its refresher alone; the player's
@@ -317,7 +318,8 @@ private slots:
         };
         stopTimers();
         click(strip("play"));
-        QCOMPARE(engineCalls(), QStringList({"OpenFile(/music/a.mp3,)", "Play"}));
+        engine->finishOpen();
+        QCOMPARE(engineCalls(), QStringList({"OpenForPlaying(/music/a.mp3)", "Play"}));
         QVERIFY(openDelay()->isActive());
         QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
         QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
@@ -467,6 +469,7 @@ private slots:
                 !stripControl("light-stopped")->isShown());
 
         tick(openDelay());
+        engine->finishOpen();
         QCOMPARE(track->widthTwips(), 405.0);
         QCOMPARE(track->lineEnd(), 405.0);
         QVERIFY(!stripControl<QTimer>("refreshTimer")->isActive());
@@ -488,6 +491,7 @@ private slots:
         inStripMode();
         engine->totalFrames = 40000;
         tick(openDelay());
+        engine->finishOpen();
         for (const char *name : {"normal-mode", "close"}) {
             QWidget *at = stripWindow()->window()->childAt(centreOf(strip(name)));
             QCOMPARE(at, strip<QWidget>(name));
@@ -641,7 +645,7 @@ private slots:
         } else if (operation == "stop") {
             player()->stop();
         } else if (operation == "openAndPlay") {
-            session()->openAndPlay();
+            runOpenStep();
         } else if (operation.startsWith("end")) {
             if (operation == "endRepeat")
                 click(onPlayer("repeat-off"));

@@ -1,15 +1,32 @@
 #include "tests/support/FakeMp3Play.h"
 
 #include <algorithm>
+#include <utility>
 
 FakeMp3Play::FakeMp3Play(QStringList *log) : m_log(log) {}
 
 short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
     note(QStringLiteral("OpenFile(%1,%2)").arg(path, output));
+    m_opening = false;
     if (openError.isEmpty())
         return 0;
     state = PlayState::Stopped;
     return 1;
+}
+
+void FakeMp3Play::OpenForPlaying(const QString &path) {
+    note(QStringLiteral("OpenForPlaying(%1)").arg(path));
+    state = PlayState::Stopped;
+    m_opening = true;
+}
+
+void FakeMp3Play::finishOpen() {
+    if (!std::exchange(m_opening, false))
+        return;
+    if (openError.isEmpty())
+        emit FileOpened();
+    else
+        emit OpenFailed(openError);
 }
 
 short FakeMp3Play::Play() {
@@ -32,6 +49,7 @@ short FakeMp3Play::Pause() {
 short FakeMp3Play::Stop() {
     note(QStringLiteral("Stop"));
     state = PlayState::Stopped;
+    m_opening = false;
     return 0;
 }
 

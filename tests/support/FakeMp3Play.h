@@ -7,13 +7,20 @@
 // An engine for window tests. It answers from its public fields and records each call and
 // each read of the state, tags and stream facts, in order, by name ("OpenFile(a,b)",
 // "Play", "State", "TagTitle"). Pause toggles between playing and paused only while
-// something plays or is paused, as the real engine does.
+// something plays or is paused, as the real engine does. OpenForPlaying only records the
+// open; the test delivers its result with finishOpen(), and OpenFile or Stop call it off.
 class FakeMp3Play : public AbstractMp3Play {
     Q_OBJECT
 public:
     explicit FakeMp3Play(QStringList *log);
 
     short OpenFile(const QString &path, const QString &output) override;
+    void OpenForPlaying(const QString &path) override;
+    // Whether an OpenForPlaying waits for its result.
+    bool opening() const { return m_opening; }
+    // Delivers the waiting open's result: FileOpened, or OpenFailed with openError when
+    // that is set. Does nothing when no open waits.
+    void finishOpen();
     QString ErrorText() const override { return openError; }
     short Play() override;
     short Pause() override;
@@ -83,4 +90,5 @@ private:
     }
 
     QStringList *m_log;
+    bool m_opening = false;
 };

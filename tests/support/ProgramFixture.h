@@ -51,6 +51,11 @@ protected:
     QTimer *openDelay() const {
         return app->session()->findChild<QTimer *>(QStringLiteral("openDelay"));
     }
+    // The open-and-play step runs and the engine delivers the open's result at once.
+    void runOpenStep() {
+        app->session()->openAndPlay();
+        engine->finishOpen();
+    }
     // A control of the player or the strip by its objectName; asking creates the window.
     template <typename T = SkinPicture> T *playerControl(const char *name) const {
         return app->player()->control<T>(QLatin1String(name));

@@ -42,7 +42,7 @@ class TestTitle : public QObject, ProgramFixture {
     // The open-and-play step on the given file, as the player's Timer1 runs it.
     void openAndPlay(const QString &path) {
         session()->startWith(path);
-        session()->openAndPlay();
+        runOpenStep();
     }
 
 private slots:
@@ -109,8 +109,9 @@ private slots:
         openAndPlay(path);
         QCOMPARE(player()->m_titleText, expected);
         QCOMPARE(player()->m_marqueeText, expected);
-        // The line shows the new title from the marquee's next step on.
-        QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), QString());
+        // The line shows the opening words until the marquee's next step, the title from then
+        // on.
+        QVERIFY(playerControl<SkinLabel>("titleMarquee")->text().startsWith("Opening "));
         player()->scrollTitle();
         QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text().size(),
                  std::min<qsizetype>(expected.size(), 141));
@@ -148,6 +149,48 @@ private slots:
         player()->scrollTitle();
         QCOMPARE(player()->m_marqueeText, after);
         QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), after);
+    }
+
+    // While the engine opens a file the line says so at once and both windows' lights show
+    // stopped; the open's end, by its result or by Stop, brings the file's title back.
+    void openingShowsInTheTitleLine_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("opened") << "opened" << blanks(27) + "Band  --  Song" + blanks(13);
+        QTest::newRow("stopped") << "stop" << blanks(27) + "Band  --  Song" + blanks(13);
+        QTest::newRow("another file chosen") << "choose" << blanks(42) + "y.mp3" + blanks(30);
+    }
+    void openingShowsInTheTitleLine() {
+        QFETCH(QString, end);
+        QFETCH(QString, title);
+        engine->artist = QStringLiteral("Band");
+        engine->title = QStringLiteral("Song");
+        for (SkinPicture *light : {playerControl("light-playing"), stripControl("light-playing")})
+            light->setShown(true);
+        for (SkinPicture *light : {playerControl("light-stopped"), stripControl("light-stopped")})
+            light->setShown(false);
+        session()->startWith(QStringLiteral("/music/x.mp3"));
+        session()->openAndPlay();
+
+        SkinLabel *line = playerControl<SkinLabel>("titleMarquee");
+        QCOMPARE(line->text(), QStringLiteral("Opening x.mp3\u2026") + blanks(30));
+        QVERIFY(!playerControl("light-playing")->isShown() &&
+                playerControl("light-stopped")->isShown());
+        QVERIFY(!stripControl("light-playing")->isShown() &&
+                stripControl("light-stopped")->isShown());
+        QVERIFY(playerControl<QTimer>("marqueeTimer")->isActive());
+
+        if (end == QLatin1String("opened")) {
+            engine->finishOpen();
+        } else if (end == QLatin1String("stop")) {
+            player()->stop();
+        } else {
+            engine->title.clear();
+            session()->takeFileAndPlay(QStringLiteral("/music/y.mp3"));
+        }
+        QVERIFY(!session()->opening());
+        QCOMPARE(player()->m_titleText, title);
+        QCOMPARE(player()->m_marqueeText, title);
     }
 
     // A title no longer than the line's 141 characters comes round whole.

@@ -1,0 +1,116 @@
+"""Opening a file never freezes the window: a file of a few hundred megabytes that is
+mostly junk, handed over through the media controls, leaves the player answering the bus,
+and the next good file is heard at once."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from harness import PlayerCase, close_to, mp3, spawn, stop_process, wait_until
+
+# One MPEG 1 layer III frame header (128 kbps, 44.1 kHz) and the zeros that fill the frame.
+SILENT_FRAME = b"\xff\xfb\x90\x00" + bytes(413)
+JUNK_BYTES = 300 << 20
+# The window answers each status request within this many seconds, this many times, this
+# far apart: six seconds in all.
+ANSWER_WITHIN = 1.0
+PROBES = 12
+PROBE_EVERY = 0.5
+# The good file handed over after the junk is heard within this many seconds: the
+# one-second open-and-play step, the open and the sound server's start.
+HEARD_WITHIN = 3.0
+
+
+def start_bus(directory):
+    """A private session bus; returns the process and its address."""
+    address = "unix:path=" + os.path.join(directory, "bus")
+    proc = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: os.path.exists(address.split("=", 1)[1]), 5, what="the session bus")
+    return proc, address
+
+
+def junk_file(path, frames):
+    """`frames` silent frames, then zeros up to JUNK_BYTES (a hole, taking no room on disk)."""
+    with open(path, "wb") as f:
+        f.write(SILENT_FRAME * frames)
+        f.truncate(JUNK_BYTES)
+    return path
+
+
+class OpeningTest(PlayerCase):
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.bus, cls.address = start_bus(cls.desktop.dir)
+        cls.song = mp3(os.path.join(cls.files, "song.mp3"), [(880, 10)])
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_process(cls.bus)
+        super().tearDownClass()
+
+    def ctl(self, *args, timeout=10):
+        env = dict(self.desktop.env(), DBUS_SESSION_BUS_ADDRESS=self.address)
+        return subprocess.run(["playerctl", "-p", "jorvane"] + list(args), env=env,
+                              capture_output=True, text=True, timeout=timeout)
+
+    def start(self):
+        player = self.start_player(env={"DBUS_SESSION_BUS_ADDRESS": self.address})
+        wait_until(lambda: self.ctl("status").returncode == 0, 10, 0.2,
+                   what="the player on the bus")
+        return player
+
+    def junk(self, name, frames):
+        path = junk_file(os.path.join(self.files, name), frames)
+        self.addCleanup(os.remove, path)
+        return path
+
+    def assertAnswersTheBus(self):
+        for probe in range(PROBES):
+            asked = time.monotonic()
+            try:
+                answer = self.ctl("status", timeout=ANSWER_WITHIN)
+            except subprocess.TimeoutExpired:
+                self.fail("status probe %d got no answer within %.1f s" % (probe, ANSWER_WITHIN))
+            self.assertEqual(answer.returncode, 0, answer.stderr)
+            time.sleep(max(0.0, PROBE_EVERY - (time.monotonic() - asked)))
+
+    def heard(self, recorder, frequency, after, timeout):
+        """Waits until `frequency` is heard past `after` seconds; returns when."""
+        def found():
+            start = recorder.wait_for_sound(after, timeout)
+            sound = recorder.sound()
+            for step in range(int((sound.length - start) / 0.2)):
+                at = start + step * 0.2
+                if close_to(sound.frequency(at, 0.2), frequency, 0.05):
+                    return [at]
+            return None
+        return wait_until(found, timeout, 0.2, what="%d Hz" % frequency)[0]
+
+    def test_junk_handed_over_leaves_the_window_answering(self):
+        junk = self.junk("junk.mp3", 2)
+        self.start()
+        recorder = self.record()
+        self.assertEqual(self.ctl("open", "file://" + junk).returncode, 0)
+        self.assertAnswersTheBus()
+
+        handed = recorder.now()
+        self.assertEqual(self.ctl("open", "file://" + self.song).returncode, 0)
+        heard = self.heard(recorder, 880, handed, HEARD_WITHIN + 2)
+        self.assertLess(heard - handed, HEARD_WITHIN)
+
+    def test_file_without_audio_is_named_as_unplayable(self):
+        zeros = self.junk("nothing but zeros.mp3", 0)
+        player = self.start()
+        self.assertEqual(self.ctl("open", "file://" + zeros).returncode, 0)
+        box = player.message_box(timeout=6)
+        self.assertAnswersTheBus()
+        player.dismiss(box)
+        self.assertEqual(player.lamp(), {"play": False, "stop": True})
+
+
+if __name__ == "__main__":
+    unittest.main()
