@@ -7,17 +7,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (Desktop, Player, PlayerCase, Recorder, mp3, spawn, stop_process,
-                     wait_until, close_to, PLAYER, PLAYER_CONTROLS)
-
-
-def start_bus(directory):
-    """A private session bus; returns the process and its address."""
-    address = "unix:path=" + os.path.join(directory, "bus")
-    proc = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(lambda: os.path.exists(address.split("=", 1)[1]), 5, what="the session bus")
-    return proc, address
+from harness import (Desktop, Player, PlayerCase, Recorder, mp3, player_processes,
+                     player_windows, spawn, start_bus, stop_process, wait_until, close_to, PLAYER,
+                     PLAYER_CONTROLS)
 
 
 class DesktopCase(PlayerCase):
@@ -129,8 +121,7 @@ class HandOverTest(DesktopCase):
         self.heard(recorder, 440, 0)
         self.second_start(self.song_b)
         self.heard(recorder, 880, recorder.now())
-        self.assertEqual(len([w for w in self.player.windows()
-                              if w == self.player.window]), 1)
+        self.assertOnePlayer()
 
     def test_second_start_brings_the_player_out_of_the_tray(self):
         self.player = self.start(self.song_b)
@@ -147,6 +138,13 @@ class HandOverTest(DesktopCase):
         wait_until(lambda: self.player.window in self.player.windows(), 5,
                    what="the player to come back")
         self.heard(recorder, 440, recorder.now())
+        self.assertOnePlayer()
+
+    def assertOnePlayer(self):
+        """One player process of this HOME runs, with one player window among them all."""
+        self.assertEqual(player_processes(self.player.home), [self.player.proc.pid])
+        self.assertEqual(player_windows(self.desktop, self.player.home,
+                                        *self.player.size_of("player")), [self.player.window])
 
 
 class TraylessDesktop(Desktop):
