@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import (PLAYER, PlayerCase, close_to, mp3, player_processes, player_windows,
+from harness import (PLAYER, PlayerCase, close_to, mp3, player_processes, player_windows, spawn,
                      start_bus, stop_process, wait_until)
 
 SOCKET_NAME = "Jorvane.instance"
@@ -24,6 +24,8 @@ FLOOD = 300
 OTHER_DESCRIPTORS = 24
 NOBODY = 65534
 INT64_MAX = 2 ** 63 - 1
+# Starts made at one moment: the more, the likelier two of them meet in the same instant.
+SIMULTANEOUS_STARTS = 6
 # One tone per second, rising by 100 Hz: where playback is in the file is heard as a pitch.
 STEPS = [(300 + 100 * i, 1) for i in range(8)]
 
@@ -160,6 +162,29 @@ class GuardTest(PlayerCase):
             except ConnectionResetError:
                 pass
         self.assertEqual(still_held, 0)
+
+    def test_two_starts_at_the_same_moment(self):
+        first = self.start_player()
+        # Several more starts of the same user at once, while the first is running and
+        # after it has gone: each time exactly one player is left.
+        for round_ in ("beside a running player", "with none running"):
+            with self.subTest(round_):
+                starts = [spawn([PLAYER, self.song_a], env=first.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                          for _ in range(SIMULTANEOUS_STARTS)]
+                for proc in starts:
+                    self.addCleanup(stop_process, proc)
+                wait_until(lambda: sum(proc.poll() is None for proc in starts) <= 1 and
+                           len(player_processes(first.home)) == 1, 15,
+                           what="one player to be left")
+                time.sleep(1.0)
+                self.assertEqual(len(player_processes(first.home)), 1)
+                self.assertEqual(len(player_windows(self.desktop, first.home,
+                                                    *first.size_of("player"))), 1)
+                stop_process(first.proc)
+                for proc in starts:
+                    stop_process(proc)
+                wait_until(lambda: not player_processes(first.home), 5, what="the players to end")
 
     def test_seek_beyond_any_position_over_the_bus(self):
         rec = self.record()
