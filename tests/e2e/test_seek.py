@@ -19,6 +19,9 @@ TWIPS_PER_PIXEL = 15
 # How many frames one twip of each track stands for.
 PLAYER_FRAMES_PER_TWIP = 10
 STRIP_FRAMES_PER_TWIP = 30
+# At the first frame the thumb's left edge stands this far into the track, and its place is
+# read back as a frame with these twips in it.
+THUMB_START_TWIPS = 10
 # A drag must land within this share of the frame the thumb's new place stands for.
 LANDING_TOLERANCE = 0.05
 
@@ -65,9 +68,12 @@ class SeekTest(PlayerCase):
         time.sleep(1.0)
         # The thumb stays where it was let go and goes on from there.
         self.assertGreaterEqual(thumb_x(player, wid, track, is_thumb) - start, pixels - 3)
-        # The release stands for the frame played at the press plus the frames of the
-        # twips the thumb moved; from there playback goes on.
-        target = (pressed - begun) + pixels * TWIPS_PER_PIXEL * frames_per_twip * FRAME_SECONDS
+        # The thumb's new place, in twips: where the frame played at the press put it, and
+        # the twips it was moved. The release goes to the frame that place stands for, and
+        # playback goes on from there.
+        place = ((pressed - begun) / FRAME_SECONDS / frames_per_twip + THUMB_START_TWIPS +
+                 pixels * TWIPS_PER_PIXEL)
+        target = place * frames_per_twip * FRAME_SECONDS
         listened = released + 0.4
         expected = target + (listened - released)
         heard = heard_seconds(rec.sound().frequency(listened, 0.4))
