@@ -204,14 +204,21 @@ class GuardTest(PlayerCase):
         wait_until(lambda: seek_to_the_end_of_time().returncode == 0, 5,
                    what="the player on the bus")
         sent = rec.now()
-        time.sleep(1.0)
+        wait_until(lambda: rec.now() > sent + 1.1, 5, what="a second after the seek")
         sound = rec.stop()
-        before = step_at(sound.frequency(sent - 0.3, 0.2))
-        after = step_at(sound.frequency(sent + 0.5, 0.2))
-        self.assertIsNotNone(before)
-        self.assertIn(after, (before, before + 1),
+
+        # Tenths of a second that straddle a change of step name none; the others must go
+        # on from where playback was, not start again at second 0.
+        def steps(start, end):
+            return [step for step in (step_at(f) for _, f in sound.tones(start, end, 0.1))
+                    if step is not None]
+        before = steps(sent - 0.6, sent - 0.1)
+        after = steps(sent + 0.2, sent + 1.0)
+        self.assertTrue(before and after, "no steps of the file heard around the seek")
+        self.assertEqual(sorted(after), after, "playback went back: %r" % after)
+        self.assertIn(after[0], (before[-1], before[-1] + 1),
                       "after the seek second %r was heard, not the following of %r"
-                      % (after, before))
+                      % (after[0], before[-1]))
         self.assertIsNone(player.proc.poll(), "the player ended")
 
 
