@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -159,9 +160,13 @@ void MprisService::stop() {
 }
 
 // A seek before the start goes to the start; one past the end would be a Next, which this
-// player has not, so it is ignored.
+// player has not, so it is ignored. The position is never negative, so only a forward
+// offset can overflow, and a target beyond the range of microseconds is past any end.
 void MprisService::seekBy(qlonglong offset) {
-    seekTo(std::max<qlonglong>(0, position() + offset));
+    const qlonglong from = position();
+    if (offset > std::numeric_limits<qlonglong>::max() - from)
+        return;
+    seekTo(std::max<qlonglong>(0, from + offset));
 }
 
 bool MprisService::setPosition(const QString &id, qlonglong position) {

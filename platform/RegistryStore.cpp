@@ -24,7 +24,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRegistry, "jorvane.registry")
 
-constexpr int kBusyTimeoutMs = 10000;
+// How long a call waits for another process that holds the store or its folder. Calls run
+// on the window's thread: a holder that keeps the lock longer than any write takes is
+// stuck, and the call fails as busy instead of freezing the window.
+constexpr int kBusyTimeoutMs = 1000;
 
 // The hives in the order of their predefined handles, HKEY_CLASSES_ROOT first.
 constexpr std::array<const char *, 7> kHiveNames = {
@@ -340,7 +343,11 @@ void RegistryStore::openStore(const QString &path) {
     makeFolder(folder);
     // Opening, checking and replacing a damaged file happen one process at a time, so
     // that no process moves aside the fresh store another one has just made.
-    DirectoryLock lock(folder);
+    DirectoryLock lock(folder, kBusyTimeoutMs);
+    if (lock.isBusy())
+        throw SqliteError(
+            SQLITE_BUSY,
+            QStringLiteral("registry folder %1 is locked by another process").arg(folder));
     createFileIfMissing(path);
     // A file that cannot be written answers reads as it stands; writes fail as on a
     // protected key.
@@ -368,7 +375,11 @@ void RegistryStore::openStore(const QString &path) {
 
 void RegistryStore::recoverFromCorruption(const SqliteError &error) {
     {
-        DirectoryLock lock(QFileInfo(m_path).absolutePath());
+        DirectoryLock lock(QFileInfo(m_path).absolutePath(), kBusyTimeoutMs);
+        if (lock.isBusy())
+            throw SqliteError(
+                SQLITE_BUSY,
+                QStringLiteral("registry folder of %1 is locked by another process").arg(m_path));
         // Another process may have replaced the file already; its fresh store stays.
         if (m_db.isOpen() && identityOf(m_path) == m_identity) {
             m_db.setCheckpointOnClose(false);

@@ -23,8 +23,9 @@ class SqliteError;
 // "<name>.corrupt-<UTC time>" (with its -wal and -shm files) and a fresh store takes its
 // place. A file that cannot be written (a read-only medium, an immutable file) is read as
 // it stands, and every write to it fails with ERROR_ACCESS_DENIED; one warning says so
-// when it is opened. Every call runs in one transaction; writes take the write lock up front, and a
-// busy timeout lets processes wait for each other.
+// when it is opened. Every call runs in one transaction; writes take the write lock up front, and
+// processes wait for each other about a second; a store still locked after that answers
+// ERROR_BUSY (the window thread must not freeze behind a stuck process).
 //
 // Handles are small numbers naming an open key by its path from the hive and its row. Each
 // use looks the path up again, so a handle whose key was deleted (here or by another

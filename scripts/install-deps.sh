@@ -10,7 +10,7 @@ packages=(
   libxcb1-dev
   fonts-dejavu-core fonts-droid-fallback
   xvfb xauth xdotool icewm imagemagick x11-utils xclip
-  pulseaudio pulseaudio-utils sox lame python3
+  pulseaudio pulseaudio-utils sox lame python3 python3-xlib
   desktop-file-utils xdg-utils libglib2.0-bin
   librsvg2-bin man-db sqlite3 appstream dpkg-dev lintian
   clang

@@ -55,6 +55,8 @@ start_private_pulse() {
     SESSION_PIDS+=($!)
     export PULSE_SERVER="unix:$dir/native"
     started_within_10s "sound server" "$dir/log" pactl info
+    # From here on a test that finds no sound server fails instead of skipping.
+    export JORVANE_SOUND_SERVER_REQUIRED=1
 }
 
 # Starts a private D-Bus session bus and points DBUS_SESSION_BUS_ADDRESS at it, so that

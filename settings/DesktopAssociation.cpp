@@ -15,7 +15,11 @@ namespace DesktopAssociation {
 namespace {
 
 constexpr int IconPixels = 256;
-constexpr const char *EnvProgram = "/usr/bin/env";
+// Runs the program named by its first argument at the niceness it already has. Unlike env,
+// it reads no argument holding "=" as a variable to set, so any path reaches it as the
+// program and the opened file only ever as an argument.
+constexpr const char *LauncherProgram = "/usr/bin/nice";
+constexpr const char *LauncherArguments = " -n 0 -- ";
 
 // Escapes for a value of type string: backslash and the control characters that would
 // end or bend the line, and a leading blank that readers would drop.
@@ -156,12 +160,12 @@ QString execValue(const QString &program) {
         return {};
     QString command = quoteArgument(program);
     // Launchers look for the program under the Exec line's first word before they expand
-    // its field codes, so a doubled percent sign there names no file; env, found either
-    // way, runs the program named by the expanded second word.
+    // its field codes, so a doubled percent sign there names no file; the launcher program,
+    // found either way, runs the program named by the expanded word after its options.
     if (program.contains(u'%')) {
-        if (!QFileInfo(QString::fromLatin1(EnvProgram)).isExecutable())
+        if (!QFileInfo(QString::fromLatin1(LauncherProgram)).isExecutable())
             return {};
-        command = QString::fromLatin1(EnvProgram) + u' ' + command;
+        command = QString::fromLatin1(LauncherProgram) + QLatin1String(LauncherArguments) + command;
     }
     return escapeString(command) + QStringLiteral(" %f");
 }

@@ -112,9 +112,9 @@ private slots:
         QTest::newRow("dollar and backtick") << "/opt/$HOME`x`/jorvane"
                                              << "\"/opt/\\\\$HOME\\\\`x\\\\`/jorvane\" %f";
         QTest::newRow("percent") << "/opt/100%f/jorvane"
-                                 << "/usr/bin/env /opt/100%%f/jorvane %f";
+                                 << "/usr/bin/nice -n 0 -- /opt/100%%f/jorvane %f";
         QTest::newRow("percent and blank") << "/opt/100 %/jorvane"
-                                           << "/usr/bin/env \"/opt/100 %%/jorvane\" %f";
+                                           << "/usr/bin/nice -n 0 -- \"/opt/100 %%/jorvane\" %f";
         QTest::newRow("undecodable name") << QStringLiteral(u"/opt/a\uFFFDb/jorvane") << "";
         QTest::newRow("non-ASCII") << "/home/zoë/Ĳ/jorvane"
                                    << "/home/zoë/Ĳ/jorvane %f";
@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("blanks and quotes") << "My \"Apps\" it's";
         QTest::newRow("percent") << "100%";
         QTest::newRow("percent field code") << "a%f %u %%";
+        QTest::newRow("percent and equals") << "50%=x";
         QTest::newRow("dollar, backslash, backtick") << "$HOME\\`x`";
     }
     void launcherRunsTheProgram() {

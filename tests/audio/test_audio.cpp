@@ -10,6 +10,7 @@
 #include "player/PlayerWindow.h"
 #include "settings/PreferencesWindow.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/SoundServerRequirement.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -86,9 +87,9 @@ class TestAudio : public QObject, ProgramFixture {
 private slots:
     void initTestCase() {
         HMIXER probe = 0;
-        if (mixerOpen(&probe, 0, 0, 0, 0) != MMSYSERR_NOERROR)
-            QSKIP("Start-up and the meter need a mixer: run with the private sound server of "
-                  "test.sh.");
+        SKIP_WITHOUT_SOUND_SERVER(mixerOpen(&probe, 0, 0, 0, 0) == MMSYSERR_NOERROR,
+                                  "Start-up and the meter need a mixer: run with the private "
+                                  "sound server of test.sh.");
         Jorvane::setTerminatorForTesting([] {});
     }
 

@@ -438,10 +438,15 @@ class Player:
         self.home = tempfile.mkdtemp(prefix="home-", dir=desktop.dir)
         runtime = os.path.join(self.home, "runtime")
         os.makedirs(runtime, mode=0o700)
-        self.env = desktop.env(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-                               XDG_DATA_HOME=os.path.join(self.home, "data"),
-                               XDG_CACHE_HOME=os.path.join(self.home, "cache"),
-                               XDG_RUNTIME_DIR=runtime, **(env or {}))
+        settings = dict(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                        XDG_RUNTIME_DIR=runtime)
+        settings.update(env or {})
+        self.env = desktop.env(**settings)
+        # A variable given as None is left out of the player's environment.
+        for name in [name for name, value in self.env.items() if value is None]:
+            del self.env[name]
         self.env.pop("QT_QPA_PLATFORM", None)
         self.log = open(os.path.join(self.home, "player.log"), "w")
         self.proc = spawn([PLAYER] + list(args), env=self.env, stdout=self.log,
@@ -555,6 +560,49 @@ class Player:
         x, y, _, _ = self.desktop.geometry(wid)
         left, top, width, height = twips_rect(*twips)
         return image.region(x + left, y + top, width, height)
+
+
+def start_bus(directory):
+    """A private session bus; returns the process and its address."""
+    address = "unix:path=" + os.path.join(directory, "bus")
+    proc = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: os.path.exists(address.split("=", 1)[1]), 5, what="the session bus")
+    return proc, address
+
+
+def player_processes(home):
+    """Pids of every running build/jorvane whose HOME is `home`: the players one test
+    started, however they were started, and none of another test running beside it."""
+    program = os.path.realpath(PLAYER)
+    found = []
+    for pid in subprocess.run(["pgrep", "-x", os.path.basename(PLAYER)], capture_output=True,
+                              text=True).stdout.split():
+        try:
+            if os.path.realpath("/proc/%s/exe" % pid) != program:
+                continue
+            with open("/proc/%s/environ" % pid, "rb") as environ:
+                if ("HOME=" + home).encode() in environ.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass  # ended between the search and the look
+    return found
+
+
+def player_windows(desktop, home, width, height):
+    """Visible windows of width x height (within 2 pixels) of every player with `home`."""
+    found = []
+    for pid in player_processes(home):
+        out = desktop.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                          "--name", "", check=False)
+        for wid in out.split():
+            try:
+                geo = desktop.geometry(wid)
+            except subprocess.CalledProcessError:
+                continue
+            if abs(geo[2] - width) <= 2 and abs(geo[3] - height) <= 2:
+                found.append(int(wid))
+    return found
 
 
 def thumb_x(player, wid, track, is_thumb):

@@ -7,17 +7,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (Desktop, Player, PlayerCase, Recorder, mp3, spawn, stop_process,
-                     wait_until, close_to, PLAYER, PLAYER_CONTROLS)
-
-
-def start_bus(directory):
-    """A private session bus; returns the process and its address."""
-    address = "unix:path=" + os.path.join(directory, "bus")
-    proc = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(lambda: os.path.exists(address.split("=", 1)[1]), 5, what="the session bus")
-    return proc, address
+from harness import (Desktop, Image, Player, PlayerCase, Recorder, lit, mp3, player_processes,
+                     player_windows, spawn, start_bus, stop_process, twips_rect, wait_until,
+                     close_to, PLAYER, PLAYER_CONTROLS)
 
 
 class DesktopCase(PlayerCase):
@@ -129,8 +121,7 @@ class HandOverTest(DesktopCase):
         self.heard(recorder, 440, 0)
         self.second_start(self.song_b)
         self.heard(recorder, 880, recorder.now())
-        self.assertEqual(len([w for w in self.player.windows()
-                              if w == self.player.window]), 1)
+        self.assertOnePlayer()
 
     def test_second_start_brings_the_player_out_of_the_tray(self):
         self.player = self.start(self.song_b)
@@ -147,6 +138,13 @@ class HandOverTest(DesktopCase):
         wait_until(lambda: self.player.window in self.player.windows(), 5,
                    what="the player to come back")
         self.heard(recorder, 440, recorder.now())
+        self.assertOnePlayer()
+
+    def assertOnePlayer(self):
+        """One player process of this HOME runs, with one player window among them all."""
+        self.assertEqual(player_processes(self.player.home), [self.player.proc.pid])
+        self.assertEqual(player_windows(self.desktop, self.player.home,
+                                        *self.player.size_of("player")), [self.player.window])
 
 
 class TraylessDesktop(Desktop):
@@ -207,6 +205,17 @@ class NoTrayTest(PlayerCase):
         self.assertGreater(len(set(p for row in shot.region(x, y, w, h) for p in row)), 20)
 
 
+# Where the clock and the rate labels of a playing 44.1 kHz, 128 kbit/s file are drawn in
+# the skin's pure blue, pixels from the player's top left, and how far they span.
+CLOCK_AND_RATES_AT = (65, 26)
+CLOCK_AND_RATES_SPAN = (231, 49)
+CLOCK_AND_RATES_MIN_PIXELS = 300
+
+
+def clock_blue(p):
+    return p[2] > 200 and p[0] < 60 and p[1] < 60
+
+
 class WaylandTest(unittest.TestCase):
     """The player under a headless Weston compositor, natively (QT_QPA_PLATFORM=wayland)."""
 
@@ -230,6 +239,28 @@ class WaylandTest(unittest.TestCase):
         wait_until(lambda: os.path.exists(os.path.join(self.runtime, "wayland-e2e")), 10,
                    what="the compositor")
 
+    def assertSkinDrawn(self, image):
+        """The player's face in the compositor's picture: the clock and the rate labels in
+        the skin's pure blue span the place they span on X, and from there the play light
+        is lit green and the stop light is dark."""
+        blue = [(x, y) for y in range(image.height) for x in range(image.width)
+                if clock_blue(image.pixel(x, y))]
+        self.assertGreater(len(blue), CLOCK_AND_RATES_MIN_PIXELS, "no clock or rates drawn")
+        left, top = min(x for x, _ in blue), min(y for _, y in blue)
+        width = max(x for x, _ in blue) - left + 1
+        height = max(y for _, y in blue) - top + 1
+        self.assertLessEqual(abs(width - CLOCK_AND_RATES_SPAN[0]), 3, (width, height))
+        self.assertLessEqual(abs(height - CLOCK_AND_RATES_SPAN[1]), 3, (width, height))
+        origin = (left - CLOCK_AND_RATES_AT[0], top - CLOCK_AND_RATES_AT[1])
+
+        def place(name):
+            x, y, w, h = twips_rect(*PLAYER_CONTROLS[name])
+            return image.region(origin[0] + x, origin[1] + y, w, h)
+        self.assertGreater(lit(place("StatusPlay"), lambda p: p[1] > 150 and p[1] > p[0] + 60),
+                           3, "the play light is not lit")
+        self.assertLessEqual(lit(place("StatusStop"), lambda p: p[0] > 150 and p[0] > p[1] + 60),
+                             3, "the stop light is lit")
+
     def test_plays_natively_without_warnings(self):
         song = mp3(os.path.join(self.desktop.dir, "song.mp3"), [(440, 8)])
         home = os.path.join(self.desktop.dir, "home")
@@ -252,9 +283,9 @@ class WaylandTest(unittest.TestCase):
                        check=True)
         shots = [f for f in os.listdir(self.desktop.dir) if f.startswith("wayland-screenshot")]
         self.assertEqual(len(shots), 1)
-        os.replace(os.path.join(self.desktop.dir, shots[0]),
-                   os.path.join(os.environ.get("JORVANE_E2E_SHOTS", self.desktop.dir),
-                                "wayland.png"))
+        shot = os.path.join(os.environ.get("JORVANE_E2E_SHOTS", self.desktop.dir), "wayland.png")
+        os.replace(os.path.join(self.desktop.dir, shots[0]), shot)
+        self.assertSkinDrawn(Image(shot))
 
         self.assertIsNone(player.poll(), "the player ended")
         stop_process(player)

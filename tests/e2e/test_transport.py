@@ -5,7 +5,8 @@ import subprocess
 import time
 import unittest
 
-from harness import PlayerCase, PLAYER_CONTROLS, close_to, lit, mp3, wait_until
+from harness import (PlayerCase, PLAYER_CONTROLS, close_to, lit, mp3, player_processes,
+                     player_windows, wait_until)
 
 # One tone per second, rising by 100 Hz: where playback is in the file is heard as a pitch.
 STEPS = [(300 + 100 * i, 1) for i in range(8)]
@@ -41,8 +42,11 @@ class TransportTest(PlayerCase):
         end = rec.wait_for_silence(after=start, timeout=3)
         self.assertLess(end - start, 2.5)
         self.assertEqual(player.lamp(), {"play": False, "stop": True})
-        time.sleep(1.5)  # a stop also disarms the pending open-and-play step
-        self.assertLess(rec.stop().envelope(end + 0.2)[-1][1], 0.01)
+        # A stop also disarms the pending open-and-play step. Listened to for long enough
+        # that an idle null sink has delivered whatever that step would have played.
+        wait_until(lambda: rec.now() > end + 2.7, 6, what="2.5 s after the stop")
+        loudest = max(level for _, level in rec.stop().envelope(end + 0.2))
+        self.assertLess(loudest, 0.01, "sound came after the stop")
 
     def test_play_with_a_file_chosen_starts_once(self):
         player = self.start_player()
@@ -118,7 +122,9 @@ class TransportTest(PlayerCase):
         self.assertEqual(before, 1, "not in the second step before the jump")
         self.assertIn(ahead, (3, 4, 5), "the forward jump went to second %r" % ahead)
         self.assertIn(again, (0, 1, 2), "the back jump went to second %r" % again)
-        self.assertLess(start, pressed)
+        # Playing on from the forward jump, it was ahead of where the back jump landed.
+        until = step_at(sound.frequency(back - 0.3, 0.2))
+        self.assertIn(until, (4, 5, 6), "before the back jump second %r was heard" % until)
 
     def test_repeat_plays_the_file_again(self):
         player = self.start_player()
@@ -165,8 +171,11 @@ class TransportTest(PlayerCase):
         self.assertEqual(second.returncode, 0)
         time.sleep(1.5)
         self.assertIsNone(player.proc.poll())
-        self.assertEqual(len([w for w in player.windows()
-                              if w == player.window or w == player.shade()]), 1)
+        # Every player of this HOME counts, not only the first: one process, one window.
+        self.assertEqual(player_processes(player.home), [player.proc.pid])
+        windows = (player_windows(self.desktop, player.home, *player.size_of("player")) +
+                   player_windows(self.desktop, player.home, *player.size_of("shade")))
+        self.assertEqual(windows, [player.window])
         # The running player still plays (its own file, or the one handed over to it).
         self.assertGreater(min(p for _, p in rec.stop().envelope()[-6:]), 0.05)
 

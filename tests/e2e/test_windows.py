@@ -5,6 +5,7 @@ import os
 import subprocess
 import time
 import unittest
+from collections import Counter
 
 from harness import (CONVERT, DECODER_CONTROLS, ENCODER_CONTROLS, PLAYER_CONTROLS, SHADE_CONTROLS, PlayerCase, close_to, lit,
                      mp3, sine_wav, twips_rect, wait_until)
@@ -177,9 +178,13 @@ class WindowsTest(PlayerCase):
             for i, p in enumerate(row):
                 if bright(p):
                     near_ink.update((i + di, j + dj) for di in (-1, 0, 1) for dj in (-1, 0, 1))
+        # Whatever colour a ghost of STEREO would have, it differs from the face around
+        # the MONO letters, which is the region's most common colour.
+        face = Counter(p for row in region for p in row).most_common(1)[0][0]
         ghost = [(i, j) for j, row in enumerate(region) for i, p in enumerate(row)
-                 if dim_warm(p) and (i, j) not in near_ink]
-        self.assertLessEqual(len(ghost), 3, "dim letters beside MONO at %r" % ghost[:10])
+                 if (i, j) not in near_ink and
+                 max(abs(a - b) for a, b in zip(p, face)) > FACE_TOLERANCE]
+        self.assertLessEqual(len(ghost), 3, "marks beside MONO at %r" % ghost[:10])
 
     def test_encoder_and_decoder_each_do_a_job(self):
         wav = sine_wav(os.path.join(self.files, "job.wav"), [(600, 2.0)])
@@ -221,8 +226,9 @@ def bright(p):
     return max(p) > 150
 
 
-def dim_warm(p):
-    return max(p) < 90 and p[0] - p[2] >= 10
+# How far a pixel of the face may stray from its colour (smoothing of the letters' edges
+# reaches one pixel, which the ink's neighbourhood already covers).
+FACE_TOLERANCE = 12
 
 
 class SmallScreenTest(PlayerCase):

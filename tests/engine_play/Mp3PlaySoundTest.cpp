@@ -3,6 +3,7 @@
 #include "engine/Mp3Play.h"
 #include "tests/engine_play/MonitorRecorder.h"
 #include "tests/engine_play/SignalAnalysis.h"
+#include "tests/support/SoundServerRequirement.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -19,10 +20,6 @@ constexpr int kRate = MonitorRecorder::kRate;
 const double kToneRms = 0.5 * 32767.0 / std::sqrt(2.0);
 // What the null sink's monitor shows for silence.
 constexpr double kSilenceRms = 30.0;
-
-#define REQUIRE_SOUND_SERVER()                                                                     \
-    if (!m_recorder)                                                                               \
-    QSKIP("no sound server: run the tests through ./test.sh")
 
 // The last `seconds` of a recording.
 std::pair<size_t, size_t> tail(const std::vector<short> &samples, double seconds) {
@@ -49,7 +46,7 @@ bool silent(const std::vector<short> &samples, double seconds) {
 } // namespace
 
 void Mp3PlayTest::playsToneAtPitchAndLevel() {
-    REQUIRE_SOUND_SERVER();
+    SKIP_WITHOUT_SOUND_SERVER(m_recorder, "no sound server: run the tests through ./test.sh");
     MonitorRecorder &recorder = *m_recorder;
     recorder.clear();
     Mp3Play engine;
@@ -84,7 +81,7 @@ void Mp3PlayTest::playsToneAtPitchAndLevel() {
 }
 
 void Mp3PlayTest::pauseSilencesAndResumes() {
-    REQUIRE_SOUND_SERVER();
+    SKIP_WITHOUT_SOUND_SERVER(m_recorder, "no sound server: run the tests through ./test.sh");
     MonitorRecorder &recorder = *m_recorder;
     recorder.clear();
     Mp3Play engine;
@@ -117,7 +114,7 @@ void Mp3PlayTest::pauseSilencesAndResumes() {
 }
 
 void Mp3PlayTest::volumeZeroIsSilent() {
-    REQUIRE_SOUND_SERVER();
+    SKIP_WITHOUT_SOUND_SERVER(m_recorder, "no sound server: run the tests through ./test.sh");
     MonitorRecorder &recorder = *m_recorder;
     recorder.clear();
     Mp3Play engine;
@@ -138,7 +135,7 @@ void Mp3PlayTest::volumeZeroIsSilent() {
 }
 
 void Mp3PlayTest::seekMovesPlayback() {
-    REQUIRE_SOUND_SERVER();
+    SKIP_WITHOUT_SOUND_SERVER(m_recorder, "no sound server: run the tests through ./test.sh");
     MonitorRecorder &recorder = *m_recorder;
     recorder.clear();
     ToneMp3 tone;
@@ -194,7 +191,7 @@ void Mp3PlayTest::playEndedOnceAfterLastSample() {
     ToneMp3 tone;
     tone.seconds = 1.0;
     const QString file = fixture(QStringLiteral("one-second.mp3"), tone);
-    REQUIRE_SOUND_SERVER();
+    SKIP_WITHOUT_SOUND_SERVER(m_recorder, "no sound server: run the tests through ./test.sh");
     MonitorRecorder &recorder = *m_recorder;
     recorder.clear();
     Mp3Play engine;
@@ -250,7 +247,7 @@ void Mp3PlayTest::lateEventsOfEarlierFileAreDropped() {
 }
 
 void Mp3PlayTest::stopSilencesAtOnce() {
-    REQUIRE_SOUND_SERVER();
+    SKIP_WITHOUT_SOUND_SERVER(m_recorder, "no sound server: run the tests through ./test.sh");
     MonitorRecorder &recorder = *m_recorder;
     recorder.clear();
     Mp3Play engine;
@@ -325,7 +322,7 @@ void Mp3PlayTest::monoPlaysAtPitchAndLength_data() {
 
 // A one-second tone is heard at its own pitch, for about a second.
 void Mp3PlayTest::monoPlaysAtPitchAndLength() {
-    REQUIRE_SOUND_SERVER();
+    SKIP_WITHOUT_SOUND_SERVER(m_recorder, "no sound server: run the tests through ./test.sh");
     QFETCH(ToneMp3, tone);
     const QString file = fixture(QStringLiteral("short.mp3"), tone);
     MonitorRecorder &recorder = *m_recorder;
@@ -357,7 +354,7 @@ void Mp3PlayTest::monoPlaysAtPitchAndLength() {
 
 // The clock and seeking reach into a stream joined on behind the first.
 void Mp3PlayTest::seekIntoJoinedStream() {
-    REQUIRE_SOUND_SERVER();
+    SKIP_WITHOUT_SOUND_SERVER(m_recorder, "no sound server: run the tests through ./test.sh");
     MonitorRecorder &recorder = *m_recorder;
     Mp3Play engine;
     QSignalSpy ended(&engine, &Mp3Play::PlayEnded);

@@ -5,6 +5,7 @@
 #include "platform/MixerLookup.h"
 #include "tests/engine_play/MonitorRecorder.h"
 #include "tests/engine_play/ToneMp3.h"
+#include "tests/support/SoundServerRequirement.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -84,8 +85,8 @@ void MixerTest::openWithOrWithoutSoundServer() {
 }
 
 void MixerTest::peakMeterExistsWithAnEngine() {
-    if (!PulseConnection::serverReachable(2000))
-        QSKIP("no sound server: run the tests through ./test.sh");
+    SKIP_WITHOUT_SOUND_SERVER(PulseConnection::serverReachable(2000),
+                              "no sound server: run the tests through ./test.sh");
     HMIXER mixer = 0;
     QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
 
@@ -107,8 +108,8 @@ void MixerTest::peakMeterExistsWithAnEngine() {
 }
 
 void MixerTest::otherLinesAndControlsAreRefused() {
-    if (!PulseConnection::serverReachable(2000))
-        QSKIP("no sound server: run the tests through ./test.sh");
+    SKIP_WITHOUT_SOUND_SERVER(PulseConnection::serverReachable(2000),
+                              "no sound server: run the tests through ./test.sh");
     HMIXER mixer = 0;
     QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
     Mp3Play engine;
@@ -152,8 +153,8 @@ void MixerTest::tapReadsWhatIsHeardNow() {
 }
 
 void MixerTest::peakFollowsPlayback() {
-    if (!PulseConnection::serverReachable(2000))
-        QSKIP("no sound server: run the tests through ./test.sh");
+    SKIP_WITHOUT_SOUND_SERVER(PulseConnection::serverReachable(2000),
+                              "no sound server: run the tests through ./test.sh");
     HMIXER mixer = 0;
     QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
     Mp3Play engine;

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <limits>
 
 namespace {
 const QString Service = QLatin1String(MprisService::ServiceName);
@@ -490,14 +491,20 @@ private slots:
         QTRY_COMPARE(m_signals.seeks, QList<qlonglong>{framesToUs(291)});
         QCOMPARE(property(Player, "Position").toLongLong(), framesToUs(291));
 
+        // Past the end there is no next track, so it is ignored, however far the offset
+        // reaches from where the player is; before the start is the start.
+        constexpr qlonglong Most = std::numeric_limits<qlonglong>::max();
+        constexpr qlonglong Least = std::numeric_limits<qlonglong>::min();
+        for (const auto &[offset, expected] :
+             {std::pair(qlonglong(1'000'000'000'000), QStringList()),
+              std::pair(Most, QStringList()), std::pair(Most - 1, QStringList()),
+              std::pair(qlonglong(-1'000'000'000), QStringList{"Seek(0)"}),
+              std::pair(Least, QStringList{"Seek(0)"})}) {
+            log.clear();
+            call(Player, QStringLiteral("Seek"), {offset});
+            QVERIFY2(calls() == expected, QByteArray::number(offset).constData());
+        }
         log.clear();
-        call(Player, QStringLiteral("Seek"), {qlonglong(-1'000'000'000)});
-        QCOMPARE(calls(), QStringList{"Seek(0)"});
-
-        // Past the end there is no next track: ignored.
-        log.clear();
-        call(Player, QStringLiteral("Seek"), {qlonglong(1'000'000'000'000)});
-        QCOMPARE(calls(), QStringList());
 
         const QDBusObjectPath id(trackId());
         const QDBusObjectPath otherId(QStringLiteral("/org/mpris/MediaPlayer2/jorvane/track/999"));
@@ -512,11 +519,14 @@ private slots:
         call(Player, QStringLiteral("SetPosition"),
              {QVariant::fromValue(id), qlonglong(10'000'000)});
         QCOMPARE(calls(), QStringList{"Seek(383)"});
+        // Announced: 291, the start twice, 383.
+        QTRY_COMPARE(m_signals.seeks.size(), 4);
+        QCOMPARE(m_signals.seeks.last(), framesToUs(383));
 
         // The jump button is a seek too.
         emit engine->FramePlayed(500);
         session()->jumpForward();
-        QTRY_COMPARE(m_signals.seeks.size(), 4);
+        QTRY_COMPARE(m_signals.seeks.size(), 5);
         QCOMPARE(m_signals.seeks.last(), framesToUs(610));
 
         // Playing on is never announced.
@@ -525,7 +535,7 @@ private slots:
             emit engine->FramePlayed(frame);
         QTest::qWait(100);
         QCOMPARE(m_signals.changes.size(), announced);
-        QCOMPARE(m_signals.seeks.size(), 4);
+        QCOMPARE(m_signals.seeks.size(), 5);
     }
 
     void seeksWithNothingPlayingAreIgnored() {

@@ -1,5 +1,6 @@
 #include "app/Jorvane.h"
 #include "platform/CommonDialog.h"
+#include "platform/FileHandle.h"
 #include "platform/MessageBox.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SeekTrack.h"
@@ -29,14 +30,21 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 const QString Machine = QStringLiteral("HKEY_LOCAL_MACHINE");
@@ -456,6 +464,159 @@ private slots:
         QCOMPARE(session()->currentFile(), QString());
         QVERIFY(log.isEmpty());
         QVERIFY(!openDelay()->isActive());
+    }
+
+    // The socket lives only in a folder that no other user can reach: a runtime folder
+    // that is open to others or is a link is passed over for a private folder of our own,
+    // and when that one is planted too the player runs unguarded and says so.
+    void socketOnlyInAPrivateFolder_data() {
+        QTest::addColumn<QString>("runtimeKind");
+        QTest::addColumn<bool>("plantOwnFolder");
+        QTest::newRow("runtime folder unset") << "unset" << false;
+        QTest::newRow("runtime folder open to others") << "open" << false;
+        QTest::newRow("runtime folder is a link") << "link" << false;
+        QTest::newRow("own folder planted as a link") << "open" << true;
+    }
+    void socketOnlyInAPrivateFolder() {
+        QFETCH(QString, runtimeKind);
+        QFETCH(bool, plantOwnFolder);
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QString cache = QDir::homePath() + "/.cache";
+        const QString own = cache + "/jorvane-runtime";
+        QTemporaryDir shared;
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            QFile::remove(own);
+            QDir(own).removeRecursively();
+        });
+        QVERIFY(QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::WriteOther | QFile::ExeOther));
+        if (runtimeKind == "unset") {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (runtimeKind == "open") {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared.path()));
+        } else {
+            const QString link = shared.path() + "/link";
+            QVERIFY(QFile::link(QFile::decodeName(runtime), link));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
+        }
+        if (plantOwnFolder) {
+            QVERIFY(QDir().mkpath(cache));
+            QVERIFY(QFile::link(shared.path(), own));
+        }
+
+        SingleInstance instance(Jorvane::title());
+        if (plantOwnFolder) {
+            QCOMPARE(instance.socketPath(), QString());
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("without the single-instance guard"));
+            QVERIFY(instance.listen());
+            QVERIFY(QDir(shared.path()).entryList(QDir::System | QDir::Files).isEmpty());
+            return;
+        }
+        QCOMPARE(QFileInfo(instance.socketPath()).absolutePath(), own);
+        QVERIFY(instance.listen());
+        QCOMPARE(QFileInfo(own).permissions() &
+                     ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadOwner |
+                       QFile::WriteOwner | QFile::ExeOwner),
+                 QFileDevice::Permissions());
+        QVERIFY(!QFileInfo(own).isSymLink());
+        QVERIFY(QDir(shared.path()).entryList(QDir::System | QDir::Files).isEmpty());
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning());
+    }
+
+    // Of two instances, the one that does not hold the lock hands over to the one that
+    // does, and leaves its socket in place, also when it goes away.
+    void secondListenerHandsOverAndLeavesTheSocket() {
+        SingleInstance first(Jorvane::title());
+        QVERIFY(first.listen());
+        QSignalSpy handed(&first, &SingleInstance::fileHandedOver);
+        const QString song = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/second.mp3";
+        QFile(song).open(QIODevice::WriteOnly);
+        {
+            SingleInstance second(Jorvane::title());
+            QVERIFY(!second.listen(song));
+        }
+        QVERIFY(handed.wait(2000));
+        QCOMPARE(handed.first().first().toString(), song);
+        QVERIFY(QFileInfo::exists(first.socketPath()));
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning());
+        QVERIFY(activated.wait(2000));
+    }
+
+    // Peers that connect and never finish a line are dropped after a while, and however
+    // many there are, a real request still gets through.
+    void idlePeersAreDroppedAndCapped() {
+        SingleInstance running(Jorvane::title());
+        QVERIFY(running.listen());
+        QSignalSpy handed(&running, &SingleInstance::fileHandedOver);
+        // Connected without waiting, so that the running instance, on this thread, accepts
+        // them as they come.
+        constexpr int Peers = 3 * SingleInstance::MaxClients;
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        int connected = 0;
+        for (int i = 0; i < Peers; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            QLocalSocket *peer = idle.back().get();
+            connect(peer, &QLocalSocket::connected, peer, [peer, &connected] {
+                ++connected;
+                peer->write("open /par");
+            });
+            peer->connectToServer(running.socketPath());
+        }
+        QTRY_COMPARE(connected, Peers);
+        const QString song = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/flooded.mp3";
+        QFile(song).open(QIODevice::WriteOnly);
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning(song));
+        QVERIFY(handed.wait(2000));
+        QCOMPARE(handed.first().first().toString(), song);
+        const auto dropped = [&] {
+            return std::all_of(idle.begin(), idle.end(), [](const auto &peer) {
+                peer->waitForReadyRead(0);
+                return peer->state() == QLocalSocket::UnconnectedState;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(dropped(), 2 * SingleInstance::IdleMs);
+    }
+
+    // Running out of file descriptors makes accepting fail for a while; the socket keeps
+    // listening and answers once descriptors are free again.
+    void socketOutlivesAFailedAccept() {
+        SingleInstance running(Jorvane::title());
+        QVERIFY(running.listen());
+        const QByteArray name = QFile::encodeName(running.socketPath());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlimit before = limit;
+        auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
+        // A few more than are open now: the peers take them all, so accepting has none.
+        constexpr rlim_t Spare = 8;
+        limit.rlim_cur = rlim_t(QDir("/proc/self/fd").entryList(QDir::Files).size()) + Spare;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        std::vector<FileHandle> peers;
+        for (;;) {
+            FileHandle peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            if (!peer.isValid())
+                break;
+            QCOMPARE(::connect(peer.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address),
+                     0);
+            peers.push_back(std::move(peer));
+        }
+        QCOMPARE(errno, EMFILE);
+        QTest::qWait(100);
+        peers.clear();
+        ::setrlimit(RLIMIT_NOFILE, &before);
+
+        QVERIFY(QFileInfo::exists(running.socketPath()));
+        QSignalSpy activated(&running, &SingleInstance::activationRequested);
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning());
+        QVERIFY(activated.wait(2000));
     }
 
     void exitProgramRemovesTheIconAndEnds() {

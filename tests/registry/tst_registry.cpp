@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,8 +17,13 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // Lets failed comparisons of results show what was compared.
 char *toString(const RegResult &result) {
@@ -187,6 +193,8 @@ private slots:
     void writeProtectedStore_data();
     void writeProtectedStore();
     void twoWritingProcesses();
+    void lockedStoreAnswersBusy_data();
+    void lockedStoreAnswersBusy();
     void killedWriter();
 
     void childWriter();
@@ -963,6 +971,75 @@ void TestRegistry::twoWritingProcesses() {
     }
     QVERIFY(asideFiles().isEmpty());
     QCOMPARE(integrityOf(storeFile()), QByteArray("ok"));
+}
+
+// Another process that keeps the store's folder or the store itself locked makes a call
+// fail as busy, with one line on standard error, instead of holding the window's thread
+// until it lets go. The holder lets go by itself after HoldMs, so a call that waits for it
+// is seen as late rather than hanging the test.
+void TestRegistry::lockedStoreAnswersBusy_data() {
+    QTest::addColumn<bool>("holdFolder");
+    QTest::newRow("folder held while the store opens") << true;
+    QTest::newRow("write lock held on the open store") << false;
+}
+
+void TestRegistry::lockedStoreAnswersBusy() {
+    QFETCH(bool, holdFolder);
+    // Far longer than the store may wait for a lock: a call still waiting then would have
+    // waited for as long as the holder liked.
+    constexpr int HoldMs = 6000;
+    const QString folder = m_config->path() + QStringLiteral("/jorvane");
+    QVERIFY(QDir().mkpath(folder));
+
+    // flock locks belong to an open file description, so this one excludes the store's own
+    // even in the same process; a second SQLite connection is a second holder as well.
+    int folderFd = -1;
+    SqliteDatabase holder;
+    if (holdFolder) {
+        folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(folderFd >= 0);
+        QCOMPARE(::flock(folderFd, LOCK_EX), 0);
+    } else {
+        storeRaw(HKEY_CURRENT_USER, "Software", "v", REG_SZ, "before");
+        holder = SqliteDatabase(storeFile());
+        holder.exec("BEGIN IMMEDIATE");
+    }
+    std::promise<void> callReturned;
+    std::thread release([&, returned = callReturned.get_future()] {
+        returned.wait_for(std::chrono::milliseconds(HoldMs));
+        if (holdFolder)
+            ::close(folderFd);
+        else
+            holder.exec("ROLLBACK");
+    });
+    auto releaseOnExit = qScopeGuard([&] {
+        callReturned.set_value();
+        release.join();
+    });
+
+    // One line, and only one.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"lock|busy"_qs));
+    QTest::failOnWarning(QRegularExpression(u"lock|busy"_qs));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (holdFolder) {
+        QCOMPARE(RegGetString(kMachine, QStringLiteral("OnTop")), RegResult::error());
+    } else {
+        HKEY key = 0;
+        QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_WRITE, &key), ERROR_SUCCESS);
+        const std::uint8_t one = 1;
+        QCOMPARE(RegSetValueExA(key, "v", 0, REG_BINARY, &one, 1), ERROR_BUSY);
+        QCOMPARE(RegCloseKey(key), ERROR_SUCCESS);
+    }
+    QVERIFY2(elapsed.elapsed() < HoldMs, "the call waited for the holder to let go");
+    releaseOnExit.dismiss();
+    callReturned.set_value();
+    release.join();
+
+    // Once the holder is gone the store answers again.
+    if (!holdFolder)
+        QCOMPARE(readRaw(HKEY_CURRENT_USER, "Software", "v").data, QByteArray("before") + '\0');
+    storeRaw(HKEY_CURRENT_USER, "Software", "after", REG_SZ, "x");
 }
 
 // A writer killed at an arbitrary point loses nothing it had committed, and the file opens
