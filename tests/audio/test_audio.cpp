@@ -346,7 +346,7 @@ private slots:
         player()->drawMeterFigure();
         session()->startWith(QStringLiteral("/music/a.mp3"));
         log.clear();
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY2(log.filter(QStringLiteral("SetVolume")).isEmpty(), qPrintable(log.join(' ')));
         QCOMPARE(engine->volumeRight, short(50));
         QCOMPARE(bar(), 10);

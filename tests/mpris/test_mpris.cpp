@@ -351,7 +351,7 @@ private slots:
         player()->takeFileChoice(m_song);
         QCOMPARE(abilities(), QList<bool>({true, false, false}));
         QTRY_VERIFY(m_signals.last("CanPlay").toBool());
-        session()->openAndPlay();
+        runOpenStep();
         QCOMPARE(abilities(), QList<bool>({true, true, true}));
         QTRY_COMPARE(announced(), QList<bool>({true, true, true}));
         player()->pause();
@@ -372,7 +372,7 @@ private slots:
         writeFile(covered, taggedWithPicture(picture, 3));
         started();
         player()->takeFileChoice(covered);
-        session()->openAndPlay();
+        runOpenStep();
         const QString url = property(Player, "Metadata").toMap().value("mpris:artUrl").toString();
         QVERIFY2(url.startsWith(QUrl::fromLocalFile(cache + "/jorvane/").toString()),
                  qPrintable(url));
@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(QFileInfo(cache + "/jorvane").permissions() & others, QFileDevice::Permissions());
 
         player()->takeFileChoice(m_song);
-        session()->openAndPlay();
+        runOpenStep();
         QVERIFY(!property(Player, "Metadata").toMap().contains("mpris:artUrl"));
         qunsetenv("XDG_CACHE_HOME");
     }

@@ -437,7 +437,7 @@ private slots:
         QTRY_COMPARE(session()->currentFile(), QStringLiteral("/no/such/file.mp3"));
         engine->openError = QStringLiteral("no such file");
         messages.clear();
-        session()->openAndPlay();
+        runOpenStep();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(QStringLiteral("/no/such/file.mp3")),
                  qPrintable(messages[0]));
@@ -887,7 +887,7 @@ private slots:
     void pausePictureFollowsTheState() {
         QFETCH(QString, route);
         started("/music/a.mp3");
-        session()->openAndPlay();
+        runOpenStep();
         click(control("pause"));
         QCOMPARE(engine->state, PlayState::Paused);
         QVERIFY(control("pause-pressed")->isShown() && !control("pause")->isShown());
@@ -895,9 +895,10 @@ private slots:
         if (route == "stop, play") {
             click(control("stop"));
             click(control("play"));
+            engine->finishOpen();
         } else {
             player()->takeFileChoice(QStringLiteral("/music/b.mp3"));
-            session()->openAndPlay();
+            runOpenStep();
         }
         QCOMPARE(engine->state, PlayState::Playing);
         QVERIFY(control("pause")->isShown() && !control("pause-pressed")->isShown());

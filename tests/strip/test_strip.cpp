@@ -289,7 +289,7 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(bool, playing);
         started(QStringLiteral("/music/a.mp3"));
-        session()->openAndPlay();
+        runOpenStep();
         inStripMode();
         QVERIFY(stripControl("light-playing")->isShown());
 
@@ -301,7 +301,7 @@ private slots:
             player()->pause();
             player()->takeFileChoice(QStringLiteral("/music/b.mp3"));
             if (operation == "hand over, open")
-                session()->openAndPlay();
+                runOpenStep();
         }
         QCOMPARE(stripControl("light-playing")->isShown(), playing);
         QCOMPARE(stripControl("light-stopped")->isShown(), !playing);
