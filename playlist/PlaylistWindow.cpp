@@ -4,6 +4,7 @@
 #include "playlist/FolderScan.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
+#include "settings/SettingNames.h"
 #include "settings/SettingsPaths.h"
 
 #include <QBoxLayout>
@@ -19,8 +20,8 @@
 #include <QToolButton>
 
 namespace {
-const QString GeometryPath = QStringLiteral("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Playlist");
-const QString GeometryValue = QStringLiteral("Geometry");
+const QString GeometryPath = SettingNames::PlaylistWindowPath;
+const QString GeometryValue = SettingNames::PlaylistWindowGeometryValue;
 const QString ListFilter = QStringLiteral("Playlists (*.m3u8 *.m3u *.pls)");
 
 // The player's face: a black display with light text, the title's red for the track

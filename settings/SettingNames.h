@@ -30,6 +30,11 @@ inline constexpr QLatin1StringView
     StartupPath("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Startup");
 inline constexpr QLatin1StringView VersionValue("Version");
 
+// The Playlist Editor's place and size on the screen, "x,y,width,height" in pixels.
+inline constexpr QLatin1StringView
+    PlaylistWindowPath("HKEY_CURRENT_USER\\Software\\Jorvane 2000\\Playlist");
+inline constexpr QLatin1StringView PlaylistWindowGeometryValue("Geometry");
+
 // The MP3 association's keys below HKEY_CLASSES_ROOT: the file type, the extension that
 // names it and, below the file type, the command that opens a file.
 inline constexpr QLatin1StringView Mp3FileTypeKey("Mp3C");

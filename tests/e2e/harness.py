@@ -562,6 +562,45 @@ class Player:
         return image.region(x + left, y + top, width, height)
 
 
+# A file of one tone per second, rising by 100 Hz: where playback is in it is heard as a
+# pitch.
+STEPS = [(300 + 100 * i, 1) for i in range(8)]
+
+
+def step_at(frequency):
+    """The second of the STEPS file that sounds at this frequency, or None."""
+    for second, (tone, _) in enumerate(STEPS):
+        if close_to(frequency, tone, 0.04):
+            return second
+    return None
+
+
+def heard(recorder, frequency, after, timeout=6.0):
+    """Waits until `frequency` is heard past `after` seconds of the recording; returns when."""
+    def found():
+        start = recorder.wait_for_sound(after, timeout)
+        sound = recorder.sound()
+        for step in range(int((sound.length - start) / 0.2)):
+            at = start + step * 0.2
+            if close_to(sound.frequency(at, 0.2), frequency, 0.05):
+                return [at]
+        return None
+    return wait_until(found, timeout, 0.2, what="%d Hz" % frequency)[0]
+
+
+def playerctl(desktop, address, *args, timeout=10):
+    """playerctl on the player over the private session bus at `address`."""
+    env = dict(desktop.env(), DBUS_SESSION_BUS_ADDRESS=address)
+    return subprocess.run(["playerctl", "-p", "jorvane"] + list(args), env=env,
+                          capture_output=True, text=True, timeout=timeout)
+
+
+def second_start(player, *args):
+    """Starts the program again as the running player's user would; returns the result."""
+    return subprocess.run([PLAYER] + list(args), env=dict(player.env), capture_output=True,
+                          timeout=15)
+
+
 def start_bus(directory):
     """A private session bus; returns the process and its address."""
     address = "unix:path=" + os.path.join(directory, "bus")

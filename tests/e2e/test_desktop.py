@@ -7,9 +7,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (Desktop, Image, Player, PlayerCase, Recorder, lit, mp3, player_processes,
-                     player_windows, spawn, start_bus, stop_process, twips_rect, wait_until,
-                     close_to, PLAYER, PLAYER_CONTROLS)
+from harness import (Desktop, Image, Player, PlayerCase, Recorder, heard, lit, mp3, player_processes,
+                     player_windows, playerctl, second_start, spawn, start_bus, stop_process,
+                     twips_rect, wait_until, close_to, PLAYER, PLAYER_CONTROLS)
 
 
 class DesktopCase(PlayerCase):
@@ -32,24 +32,13 @@ class DesktopCase(PlayerCase):
         return self.start_player(*args, env={"DBUS_SESSION_BUS_ADDRESS": self.address})
 
     def heard(self, recorder, frequency, after, timeout=6.0):
-        """Waits until `frequency` is heard past `after` seconds; returns when."""
-        def found():
-            start = recorder.wait_for_sound(after, timeout)
-            sound = recorder.sound()
-            for t in range(int((sound.length - start) / 0.2)):
-                at = start + t * 0.2
-                if close_to(sound.frequency(at, 0.2), frequency, 0.05):
-                    return [at]
-            return None
-        return wait_until(found, timeout, 0.3, what="%d Hz" % frequency)[0]
+        return heard(recorder, frequency, after, timeout)
 
 
 class MprisTest(DesktopCase):
 
     def ctl(self, *args, check=True):
-        env = dict(self.desktop.env(), DBUS_SESSION_BUS_ADDRESS=self.address)
-        result = subprocess.run(["playerctl", "-p", "jorvane"] + list(args), env=env,
-                                capture_output=True, text=True, timeout=10)
+        result = playerctl(self.desktop, self.address, *args)
         if check:
             self.assertEqual(result.returncode, 0, result.stderr)
         return result
@@ -111,9 +100,7 @@ class MprisTest(DesktopCase):
 class HandOverTest(DesktopCase):
 
     def second_start(self, *args):
-        env = dict(self.desktop.env(), **{k: v for k, v in self.player.env.items()})
-        done = subprocess.run([PLAYER] + list(args), env=env, capture_output=True, timeout=15)
-        self.assertEqual(done.returncode, 0)
+        self.assertEqual(second_start(self.player, *args).returncode, 0)
 
     def test_second_start_plays_its_file_in_the_running_player(self):
         self.player = self.start(self.song_a)

@@ -8,8 +8,8 @@ import os
 import subprocess
 import time
 
-from harness import (PLAYER, PLAYER_CONTROLS, SHADE_CONTROLS, close_to, cyan, lit, mp3, sine_wav,
-                     thumb_x, twips_rect, wait_until)
+from harness import (PLAYER_CONTROLS, SHADE_CONTROLS, close_to, cyan, lit, mp3, playerctl,
+                     second_start, sine_wav, thumb_x, twips_rect, wait_until)
 from test_desktop import DesktopCase
 
 # The volume buttons and the lowest and highest segments of the volume bar, twips.
@@ -44,8 +44,7 @@ class FirstUseTest(DesktopCase):
         return dict(self.desktop.env(), DBUS_SESSION_BUS_ADDRESS=self.address)
 
     def ctl(self, *args, timeout=10):
-        return subprocess.run(["playerctl", "-p", "jorvane"] + list(args), env=self.bus_env(),
-                              capture_output=True, text=True, timeout=timeout)
+        return playerctl(self.desktop, self.address, *args, timeout=timeout)
 
     def mpris_call(self, method, timeout=5):
         """Calls a method of the player interface; returns dbus-send's exit status."""
@@ -65,9 +64,7 @@ class FirstUseTest(DesktopCase):
         return out.split()[-1]
 
     def second_start(self, player, *args):
-        done = subprocess.run([PLAYER] + list(args), env=dict(player.env), capture_output=True,
-                              timeout=15)
-        self.assertEqual(done.returncode, 0)
+        self.assertEqual(second_start(player, *args).returncode, 0)
 
     def rms(self, recorder, seconds=0.5):
         sound = recorder.sound()
@@ -271,9 +268,7 @@ class LongFileTest(DesktopCase):
                        [(440, cls.LENGTH - 60), (880, 60)], rate=22050, channels=1, kbps=32)
 
     def ctl(self, *args):
-        env = dict(self.desktop.env(), DBUS_SESSION_BUS_ADDRESS=self.address)
-        return subprocess.run(["playerctl", "-p", "jorvane"] + list(args), env=env,
-                              capture_output=True, text=True, timeout=10)
+        return playerctl(self.desktop, self.address, *args)
 
     def test_the_thumb_stays_on_the_bar_and_a_drag_to_its_end_reaches_the_end(self):
         player = self.start(self.long)

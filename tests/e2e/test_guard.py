@@ -12,8 +12,9 @@ import tempfile
 import time
 import unittest
 
-from harness import (PLAYER, PlayerCase, close_to, mp3, player_processes, player_windows, spawn,
-                     start_bus, stop_process, wait_until)
+from harness import (PLAYER, STEPS, PlayerCase, heard, mp3, player_processes,
+                     player_windows, second_start, spawn, start_bus, step_at, stop_process,
+                     wait_until)
 
 SOCKET_NAME = "Jorvane.instance"
 # The player serves at most this many peers at once and drops one idle for this long.
@@ -27,14 +28,6 @@ INT64_MAX = 2 ** 63 - 1
 # Starts made at one moment: the more, the likelier two of them meet in the same instant.
 SIMULTANEOUS_STARTS = 6
 # One tone per second, rising by 100 Hz: where playback is in the file is heard as a pitch.
-STEPS = [(300 + 100 * i, 1) for i in range(8)]
-
-
-def step_at(frequency):
-    for second, (tone, _) in enumerate(STEPS):
-        if close_to(frequency, tone, 0.04):
-            return second
-    return None
 
 
 def planted_listener(path):
@@ -70,19 +63,10 @@ class GuardTest(PlayerCase):
         super().tearDownClass()
 
     def heard(self, recorder, frequency, after, timeout=6.0):
-        """Waits until `frequency` is heard past `after` seconds."""
-        def found():
-            sound = recorder.sound()
-            t = after
-            while t + 0.2 <= sound.length:
-                if close_to(sound.frequency(t, 0.2), frequency, 0.05):
-                    return True
-                t += 0.2
-            return None
-        wait_until(found, timeout, 0.3, what="%d Hz" % frequency)
+        heard(recorder, frequency, after, timeout)
 
     def second_start(self, player, song):
-        done = subprocess.run([PLAYER, song], env=player.env, capture_output=True, timeout=15)
+        done = second_start(player, song)
         self.assertEqual(done.returncode, 0, done.stderr)
 
     def assertOnePlayer(self, player):

@@ -7,7 +7,8 @@ import subprocess
 import time
 import unittest
 
-from harness import PlayerCase, close_to, mp3, spawn, stop_process, wait_until
+from harness import (PlayerCase, heard, mp3, playerctl, second_start, spawn, stop_process,
+                     wait_until)
 
 # One MPEG 1 layer III frame header (128 kbps, 44.1 kHz) and the zeros that fill the frame.
 SILENT_FRAME = b"\xff\xfb\x90\x00" + bytes(413)
@@ -53,9 +54,7 @@ class OpeningTest(PlayerCase):
         super().tearDownClass()
 
     def ctl(self, *args, timeout=10):
-        env = dict(self.desktop.env(), DBUS_SESSION_BUS_ADDRESS=self.address)
-        return subprocess.run(["playerctl", "-p", "jorvane"] + list(args), env=env,
-                              capture_output=True, text=True, timeout=timeout)
+        return playerctl(self.desktop, self.address, *args, timeout=timeout)
 
     def start(self):
         player = self.start_player(env={"DBUS_SESSION_BUS_ADDRESS": self.address})
@@ -79,16 +78,7 @@ class OpeningTest(PlayerCase):
             time.sleep(max(0.0, PROBE_EVERY - (time.monotonic() - asked)))
 
     def heard(self, recorder, frequency, after, timeout):
-        """Waits until `frequency` is heard past `after` seconds; returns when."""
-        def found():
-            start = recorder.wait_for_sound(after, timeout)
-            sound = recorder.sound()
-            for step in range(int((sound.length - start) / 0.2)):
-                at = start + step * 0.2
-                if close_to(sound.frequency(at, 0.2), frequency, 0.05):
-                    return [at]
-            return None
-        return wait_until(found, timeout, 0.2, what="%d Hz" % frequency)[0]
+        return heard(recorder, frequency, after, timeout)
 
     def test_junk_handed_over_leaves_the_window_answering(self):
         junk = self.junk("junk.mp3", 2)
@@ -102,10 +92,12 @@ class OpeningTest(PlayerCase):
         heard = self.heard(recorder, 880, handed, HEARD_WITHIN + 2)
         self.assertLess(heard - handed, HEARD_WITHIN)
 
+    # The media controls refuse a file that shows no audio where it begins, so this one is
+    # handed over by a second start.
     def test_file_without_audio_is_named_as_unplayable(self):
         zeros = self.junk("nothing but zeros.mp3", 0)
         player = self.start()
-        self.assertEqual(self.ctl("open", "file://" + zeros).returncode, 0)
+        self.assertEqual(second_start(player, zeros).returncode, 0)
         box = player.message_box(timeout=6)
         self.assertAnswersTheBus()
         player.dismiss(box)

@@ -5,19 +5,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (PlayerCase, PLAYER_CONTROLS, close_to, lit, mp3, player_processes,
-                     player_windows, wait_until)
-
-# One tone per second, rising by 100 Hz: where playback is in the file is heard as a pitch.
-STEPS = [(300 + 100 * i, 1) for i in range(8)]
-
-
-def step_at(frequency):
-    """The second of the step file that sounds at this frequency, or None."""
-    for second, (tone, _) in enumerate(STEPS):
-        if close_to(frequency, tone, 0.04):
-            return second
-    return None
+from harness import (PlayerCase, PLAYER_CONTROLS, STEPS, close_to, lit, mp3, player_processes,
+                     player_windows, step_at, wait_until)
 
 
 class TransportTest(PlayerCase):
