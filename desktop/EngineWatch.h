@@ -40,6 +40,8 @@ public:
     QString TagTitle() const override { return m_inner->TagTitle(); }
     QString TagAlbum() const override { return m_inner->TagAlbum(); }
     QString TagComment() const override { return m_inner->TagComment(); }
+    QByteArray TagPicture() const override { return m_inner->TagPicture(); }
+    QString TagPictureMimeType() const override { return m_inner->TagPictureMimeType(); }
     short TagYear() const override { return m_inner->TagYear(); }
     short TagGenre() const override { return m_inner->TagGenre(); }
     QString GenreName(short &genre) const override { return m_inner->GenreName(genre); }

@@ -228,7 +228,14 @@ void MprisService::refresh() {
         m_trackPath = path;
         ++m_trackNumber;
         m_seekFrame = -1;
-        m_artUrl = path.isEmpty() ? QString() : CoverArt::urlFor(path);
+    }
+    // The picture arrives with the open's result, after the path changed.
+    const QByteArray picture = m_engine->TagPicture();
+    if (picture.size() != m_artPictureSize || path != m_artPath) {
+        m_artPictureSize = picture.size();
+        m_artPath = path;
+        m_artUrl = path.isEmpty() ? QString()
+                                  : CoverArt::urlFor(path, picture, m_engine->TagPictureMimeType());
     }
     QVariantMap changed;
     const QString status = playbackStatus();

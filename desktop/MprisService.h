@@ -90,6 +90,9 @@ private:
     QString m_trackPath;
     // The cover picture of the file, written once when the file opens; empty without one.
     QString m_artUrl;
+    // What the cover address was made for.
+    QString m_artPath;
+    qsizetype m_artPictureSize = 0;
     int m_trackNumber = 0;
     // The frame a seek went to, standing for the position until the engine reports one.
     int m_seekFrame = -1;

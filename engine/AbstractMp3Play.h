@@ -49,6 +49,10 @@ public:
     virtual QString TagTitle() const = 0;
     virtual QString TagAlbum() const = 0;
     virtual QString TagComment() const = 0;
+    // The tag's cover picture (the front cover, else the first picture) and its MIME type;
+    // empty when the tag has none.
+    virtual QByteArray TagPicture() const { return {}; }
+    virtual QString TagPictureMimeType() const { return {}; }
     virtual short TagYear() const = 0;
     virtual short TagGenre() const = 0;
     virtual QString GenreName(short &genre) const = 0;

@@ -47,6 +47,8 @@ public:
     QString TagTitle() const override { return m_tags.title; }
     QString TagAlbum() const override { return m_tags.album; }
     QString TagComment() const override { return m_tags.comment; }
+    QByteArray TagPicture() const override { return m_tags.picture; }
+    QString TagPictureMimeType() const override { return m_tags.pictureMimeType; }
     short TagYear() const override { return short(m_tags.year); }
     short TagGenre() const override { return short(m_tags.genre); }
     QString GenreName(short &genre) const override;

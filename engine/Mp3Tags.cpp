@@ -5,6 +5,7 @@
 
 #include <taglib/apefooter.h>
 #include <taglib/apetag.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
@@ -66,6 +67,23 @@ int genreOf(TagLib::ID3v2::Tag *tag) {
     return Mp3Tags::kNoGenre;
 }
 
+// The picture of the tag that stands for the file: the front cover, else the first.
+const TagLib::ID3v2::AttachedPictureFrame *coverFrame(TagLib::ID3v2::Tag *tag) {
+    if (!tag)
+        return nullptr;
+    const TagLib::ID3v2::AttachedPictureFrame *first = nullptr;
+    for (const TagLib::ID3v2::Frame *frame : tag->frameListMap()["APIC"]) {
+        const auto *picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame *>(frame);
+        if (!picture || picture->picture().isEmpty())
+            continue;
+        if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover)
+            return picture;
+        if (!first)
+            first = picture;
+    }
+    return first;
+}
+
 } // namespace
 
 Mp3Tags Mp3Tags::read(const QString &path) {
@@ -87,6 +105,12 @@ Mp3Tags Mp3Tags::read(const QString &path) {
     tags.genre = genreOf(id3v2);
     if (tags.genre == kNoGenre && id3v1 && !genreName(int(id3v1->genreNumber())).isEmpty())
         tags.genre = int(id3v1->genreNumber());
+
+    if (const TagLib::ID3v2::AttachedPictureFrame *cover = coverFrame(id3v2)) {
+        const TagLib::ByteVector data = cover->picture();
+        tags.picture = QByteArray(data.data(), qsizetype(data.size()));
+        tags.pictureMimeType = QString::fromLatin1(cover->mimeType().toCString());
+    }
 
     if (id3v1)
         tags.trailingBytes += 128;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The tag fields of an MP3 file, read once through TagLib: each field from the ID3v2
@@ -18,6 +19,9 @@ struct Mp3Tags {
     int year = 0;
     // An ID3v1 genre number, kNoGenre when none or not in the list.
     int genre = kNoGenre;
+    // The version 2 tag's cover: the front cover, else the first picture; empty when none.
+    QByteArray picture;
+    QString pictureMimeType;
     // Bytes of tags after the audio (ID3v1, APE).
     long long trailingBytes = 0;
 

@@ -2,6 +2,7 @@
 #include "desktop/EngineWatch.h"
 #include "desktop/Mp3FileCheck.h"
 #include "desktop/MprisService.h"
+#include "engine/Mp3Tags.h"
 #include "platform/CommonDialog.h"
 #include "platform/NotifyIcon.h"
 #include "platform/SkinPicture.h"
@@ -370,7 +371,12 @@ private slots:
         const QString covered = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/covered song.mp3";
         // Type 3: the front cover.
         writeFile(covered, taggedWithPicture(picture, 3));
+        // The engine reads the tag, picture included, when it opens the file.
+        const Mp3Tags tags = Mp3Tags::read(covered);
+        QCOMPARE(tags.picture, picture);
         started();
+        engine->picture = tags.picture;
+        engine->pictureMimeType = tags.pictureMimeType;
         player()->takeFileChoice(covered);
         runOpenStep();
         const QString url = property(Player, "Metadata").toMap().value("mpris:artUrl").toString();
@@ -385,6 +391,8 @@ private slots:
                                                 QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFileInfo(cache + "/jorvane").permissions() & others, QFileDevice::Permissions());
 
+        engine->picture.clear();
+        engine->pictureMimeType.clear();
         player()->takeFileChoice(m_song);
         runOpenStep();
         QVERIFY(!property(Player, "Metadata").toMap().contains("mpris:artUrl"));

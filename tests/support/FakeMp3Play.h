@@ -38,6 +38,8 @@ public:
     QString TagTitle() const override;
     QString TagAlbum() const override;
     QString TagComment() const override;
+    QByteArray TagPicture() const override { return picture; }
+    QString TagPictureMimeType() const override { return pictureMimeType; }
     short TagYear() const override;
     short TagGenre() const override;
     QString GenreName(short &genre) const override;
@@ -70,6 +72,8 @@ public:
     bool tagged = false;
     short channels = 0;
     QString artist, title, album, comment;
+    QByteArray picture;
+    QString pictureMimeType;
     short year = 0;
     short genre = -1;
     int sampleRate = -1;
