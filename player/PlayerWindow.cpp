@@ -5,6 +5,7 @@
 #include "app/PlaybackSession.h"
 #include "platform/FileDrop.h"
 #include "platform/SeekTrack.h"
+#include "platform/SkinFont.h"
 #include "platform/SkinLabel.h"
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
@@ -17,14 +18,6 @@
 #include <QTimer>
 
 namespace {
-// "MS Sans Serif" and "Verdana" at a point size of the 96 dpi screens they were set for.
-QFont skinFont(double points, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(static_cast<int>(std::lround(points * 96.0 / 72.0)));
-    font.setBold(bold);
-    return font;
-}
-
 void setTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);

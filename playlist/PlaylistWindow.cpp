@@ -1,5 +1,6 @@
 #include "playlist/PlaylistWindow.h"
 
+#include "platform/SkinFont.h"
 #include "platform/Twips.h"
 #include "playlist/FolderScan.h"
 #include "playlist/PlaylistFile.h"
@@ -31,14 +32,8 @@ const QColor DisplayColor(Qt::black);
 const QColor TextColor(0xC0, 0xC0, 0xFF);
 const QColor PlayingColor(255, 128, 128);
 const QColor SelectionColor(0x20, 0x30, 0x80);
-// "MS Sans Serif" 8.25 point at 96 dots per inch, as the player's own text.
+// The player's own text size.
 constexpr double SkinPointSize = 8.25;
-
-QFont skinFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(int(std::lround(SkinPointSize * 96.0 / 72.0)));
-    return font;
-}
 
 QPalette skinPalette(QPalette palette) {
     palette.setColor(QPalette::Window, FaceColor);
@@ -103,7 +98,7 @@ PlaylistWindow::~PlaylistWindow() = default;
 void PlaylistWindow::createControls(FormWindow *window) {
     window->setWindowFlags(Qt::Tool);
     window->setWindowTitle(QStringLiteral("Playlist Editor"));
-    window->setFont(skinFont());
+    window->setFont(skinFont(SkinPointSize));
     window->setPalette(skinPalette(window->palette()));
     window->setAutoFillBackground(true);
     window->resize(twipsToPixels(DefaultWidthTwips), twipsToPixels(DefaultHeightTwips));
