@@ -54,14 +54,6 @@ FolderScan::~FolderScan() {
     cancel();
 }
 
-QStringList FolderScan::filesUnder(const QString &folder) {
-    QStringList files;
-    QSet<QString> seen;
-    walk(
-        folder, seen, [] { return false; }, [&files](const QString &file) { files << file; });
-    return files;
-}
-
 void FolderScan::cancel() {
     m_poll.stop();
     if (m_shared)

@@ -34,10 +34,6 @@ public:
     void cancel();
     bool isScanning() const { return m_shared != nullptr; }
 
-    // The files of one folder in the order the scan gives them, found on the caller's
-    // thread: for a small folder, and for tests.
-    static QStringList filesUnder(const QString &folder);
-
 signals:
     void found(const QStringList &paths);
     void finished();

@@ -36,7 +36,58 @@ PlaylistEntry marked(PlaylistEntry entry, PlaylistEntry::Mark mark) {
     return entry;
 }
 
-void readM3u(const QString &text, const QString &listPath, PlaylistFile::ReadResult &result) {
+// Where a list lies, found out once for all its entries: the folder its relative entries
+// start from, and the file itself, so that an entry naming it is known by any name.
+struct ListPlace {
+    QDir folder;
+    bool found = false;
+    struct stat file {};
+
+    explicit ListPlace(const QString &listPath) : folder(QFileInfo(listPath).absoluteDir()) {
+        found = ::stat(QFile::encodeName(listPath).constData(), &file) == 0;
+    }
+    bool isList(const struct stat &item) const {
+        return found && file.st_dev == item.st_dev && file.st_ino == item.st_ino;
+    }
+};
+
+PlaylistEntry resolve(const QString &text, const ListPlace &list) {
+    PlaylistEntry entry;
+    entry.path = text;
+    QString path = text;
+    if (text.contains(QLatin1String("://"))) {
+        QUrl url(text);
+        if (!url.isLocalFile())
+            return marked(entry, PlaylistEntry::Mark::Refused);
+        // file://localhost/… names a file of this machine.
+        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            url.setHost(QString());
+        path = url.toLocalFile();
+        if (path.isEmpty())
+            return marked(entry, PlaylistEntry::Mark::Refused);
+    } else if (isDriveLetterPath(text)) {
+        return marked(entry, PlaylistEntry::Mark::Missing);
+    }
+    QString absolute = QDir::cleanPath(list.folder.absoluteFilePath(path));
+    struct stat item {};
+    bool found = ::stat(QFile::encodeName(absolute).constData(), &item) == 0;
+    if (!found && path.contains(QLatin1Char('\\'))) {
+        // Written on a system whose folders part with backslashes.
+        absolute = QDir::cleanPath(list.folder.absoluteFilePath(
+            QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+        found = ::stat(QFile::encodeName(absolute).constData(), &item) == 0;
+    }
+    entry.path = absolute;
+    if (!found)
+        return marked(entry, PlaylistEntry::Mark::Missing);
+    // Only a regular file plays; a folder, pipe or device is refused without being opened,
+    // and so is the list itself.
+    if (!S_ISREG(item.st_mode) || list.isList(item))
+        return marked(entry, PlaylistEntry::Mark::Refused);
+    return entry;
+}
+
+void readM3u(const QString &text, const ListPlace &list, PlaylistFile::ReadResult &result) {
     QList<PlaylistEntry> &entries = result.entries;
     result.extended = text.startsWith(QLatin1String("#EXTM3U"));
     int length = -1;
@@ -59,7 +110,7 @@ void readM3u(const QString &text, const QString &listPath, PlaylistFile::ReadRes
                 result.directives << line.toString();
             continue;
         }
-        PlaylistEntry entry = PlaylistFile::entryFor(line.toString(), listPath);
+        PlaylistEntry entry = resolve(line.toString(), list);
         entry.lengthSeconds = length;
         entry.title = title;
         entries.append(entry);
@@ -68,7 +119,7 @@ void readM3u(const QString &text, const QString &listPath, PlaylistFile::ReadRes
     }
 }
 
-QList<PlaylistEntry> readPls(const QString &text, const QString &listPath) {
+QList<PlaylistEntry> readPls(const QString &text, const ListPlace &list) {
     QMap<int, PlaylistEntry> byNumber;
     static const QRegularExpression field(QStringLiteral("^(File|Title|Length)(\\d+)=(.*)$"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -82,7 +133,7 @@ QList<PlaylistEntry> readPls(const QString &text, const QString &listPath) {
         const QString value = match.captured(3).trimmed();
         const QString name = match.captured(1).toLower();
         if (name == QLatin1String("file"))
-            byNumber.insert(number, PlaylistFile::entryFor(value, listPath));
+            byNumber.insert(number, resolve(value, list));
         else if (name == QLatin1String("title"))
             titles.insert(number, value);
         else
@@ -103,44 +154,7 @@ QList<PlaylistEntry> readPls(const QString &text, const QString &listPath) {
 namespace PlaylistFile {
 
 PlaylistEntry entryFor(const QString &text, const QString &listPath) {
-    PlaylistEntry entry;
-    entry.path = text;
-    QString path = text;
-    if (text.contains(QLatin1String("://"))) {
-        QUrl url(text);
-        if (!url.isLocalFile())
-            return marked(entry, PlaylistEntry::Mark::Refused);
-        // file://localhost/… names a file of this machine.
-        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-            url.setHost(QString());
-        path = url.toLocalFile();
-        if (path.isEmpty())
-            return marked(entry, PlaylistEntry::Mark::Refused);
-    } else if (isDriveLetterPath(text)) {
-        return marked(entry, PlaylistEntry::Mark::Missing);
-    }
-    const QDir folder = QFileInfo(listPath).absoluteDir();
-    QString absolute = QDir::cleanPath(folder.absoluteFilePath(path));
-    struct stat item {};
-    bool found = ::stat(QFile::encodeName(absolute).constData(), &item) == 0;
-    if (!found && path.contains(QLatin1Char('\\'))) {
-        const QString slashed = QDir::cleanPath(
-            folder.absoluteFilePath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))));
-        // Written on a system whose folders part with backslashes.
-        absolute = slashed;
-        found = ::stat(QFile::encodeName(slashed).constData(), &item) == 0;
-    }
-    entry.path = absolute;
-    if (!found)
-        return marked(entry, PlaylistEntry::Mark::Missing);
-    // Only a regular file plays; a folder, pipe or device is refused without being opened,
-    // and so is the list itself, whatever name it is reached by.
-    struct stat list {};
-    const bool isList = ::stat(QFile::encodeName(listPath).constData(), &list) == 0 &&
-                        list.st_dev == item.st_dev && list.st_ino == item.st_ino;
-    if (!S_ISREG(item.st_mode) || isList)
-        return marked(entry, PlaylistEntry::Mark::Refused);
-    return entry;
+    return resolve(text, ListPlace(listPath));
 }
 
 ReadResult read(const QString &path) {
@@ -161,10 +175,11 @@ ReadResult read(const QString &path) {
     }
     const QString suffix = info.suffix().toLower();
     const QString text = decoded(file.readAll(), suffix == QLatin1String("m3u8"));
+    const ListPlace list(info.absoluteFilePath());
     if (suffix == QLatin1String("pls"))
-        result.entries = readPls(text, info.absoluteFilePath());
+        result.entries = readPls(text, list);
     else
-        readM3u(text, info.absoluteFilePath(), result);
+        readM3u(text, list, result);
     return result;
 }
 

@@ -36,6 +36,19 @@ class TestPlaylistLoading : public QObject {
         return root.filePath(QStringLiteral("music"));
     }
 
+    // Every file a scan of the folder hands over, in the order it hands them.
+    QStringList scanned(const QString &folder) {
+        FolderScan scan;
+        QStringList found;
+        connect(&scan, &FolderScan::found, this,
+                [&found](const QStringList &paths) { found << paths; });
+        QSignalSpy finished(&scan, &FolderScan::finished);
+        scan.start(folder);
+        if (!finished.wait(5000))
+            return {QStringLiteral("the scan did not finish")};
+        return found;
+    }
+
     QStringList expectedOrder(const QString &music) {
         QStringList names{"B.MP3", "disc 2/a.mp3", "disc 10/a.mp3", "track 2.mp3", "track 10.mp3"};
         for (QString &name : names)
@@ -46,7 +59,7 @@ class TestPlaylistLoading : public QObject {
 private slots:
     void folderOrderAndLoops() {
         const QString music = makeTree();
-        QCOMPARE(FolderScan::filesUnder(music), expectedOrder(music));
+        QCOMPARE(scanned(music), expectedOrder(music));
     }
 
     void scanHandsOverInTheBackground() {
