@@ -6,7 +6,11 @@
 #include "engine/AbstractMp3Play.h"
 #include "engine/Mp3Enc.h"
 #include "engine/Mp3Play.h"
+#include "platform/MessageBox.h"
 #include "player/PlayerWindow.h"
+#include "playlist/PlaylistStore.h"
+#include "playlist/PlaylistWindow.h"
+#include "playlist/TrackInfoFill.h"
 #include "settings/Mp3Association.h"
 #include "settings/PreferencesWindow.h"
 #include "strip/StripWindow.h"
@@ -47,6 +51,32 @@ Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &command
     m_update->setPlayerWindow([this] { return m_player->window(); });
     connectStrip();
     connectToolWindows();
+    connectPlaylist();
+}
+
+void Jorvane::connectPlaylist() {
+    PlaybackSession *session = m_session.get();
+    m_playlistWindow = std::make_unique<PlaylistWindow>(session->playlist(), session->builder());
+    m_infoFill = new TrackInfoFill(session->playlist(), this);
+    PlaylistWindow *window = m_playlistWindow.get();
+    connect(window, &PlaylistWindow::playRequested, session, &PlaybackSession::playRow);
+    connect(window, &PlaylistWindow::problem, this,
+            [window](const QString &message) { showMessageBox(window->window(), message); });
+}
+
+// Only the player that stays keeps the list: one that handed its files over and ends must
+// not write over the running player's list.
+void Jorvane::keepPlaylist() {
+    PlaybackSession *session = m_session.get();
+    m_store = new PlaylistStore(
+        session->playlist(),
+        [session] { return session->state() == PlayState::Stopped ? 0 : session->lastFrame(); },
+        this);
+    const bool namedFiles = !session->playlist()->isEmpty() || session->builder()->busy();
+    if (!namedFiles) {
+        const int frame = m_store->restore();
+        session->resumeAt(frame);
+    }
 }
 
 // The strip shows what the player tells it and reaches the player through these links.
@@ -64,7 +94,7 @@ void Jorvane::connectStrip() {
         .exitProgram = [player] { player->exitProgram(); },
         .play = [player] { player->play(); },
         .chooseFile = [player] { player->chooseFile(); },
-        .takeFileChoice = [player](const QString &path) { player->takeFileChoice(path); },
+        .takeDroppedFiles = [player](const QStringList &paths) { player->takeDroppedFiles(paths); },
     });
     connect(player, &PlayerWindow::stripRefreshWanted, strip, &StripWindow::setRefreshing);
     connect(player, &PlayerWindow::stripTrackSized, strip, &StripWindow::sizeTrack);
@@ -119,6 +149,7 @@ Jorvane::~Jorvane() {
     delete m_versionCheck;
     delete m_mpris;
     m_player.reset();
+    m_playlistWindow.reset();
     m_properties.reset();
     m_decoder.reset();
     m_encoder.reset();
@@ -138,6 +169,10 @@ void Jorvane::start() {
     if (m_ending)
         return;
     m_player->Show();
+    if (m_ending)
+        return;
+    m_playlistWindow->setOwner(playerWindow);
+    keepPlaylist();
     if (m_mpris)
         m_mpris->registerOn(QDBusConnection::sessionBus());
 }
@@ -146,6 +181,8 @@ void Jorvane::end() {
     if (m_ending)
         return;
     m_ending = true;
+    if (m_store)
+        m_store->saveNow();
     for (QWidget *top : QApplication::topLevelWidgets())
         top->hide();
     if (terminator())

@@ -12,6 +12,9 @@ class EngineWatch;
 class MprisService;
 class PlaybackSession;
 class PlayerWindow;
+class PlaylistStore;
+class PlaylistWindow;
+class TrackInfoFill;
 class PreferencesWindow;
 class PropertiesWindow;
 class StripWindow;
@@ -45,6 +48,9 @@ public:
     EncoderWindow *encoder() const { return m_encoder.get(); }
     DecoderWindow *decoder() const { return m_decoder.get(); }
     PropertiesWindow *properties() const { return m_properties.get(); }
+    PlaylistWindow *playlistWindow() const { return m_playlistWindow.get(); }
+    // Keeps the list across runs; none until start() found this to be the running player.
+    PlaylistStore *playlistStore() const { return m_store; }
 
     // Connects the player's start-up to the services that reach outside the program: the
     // version check on the maker's server and the MP3 association of the desktop. The
@@ -52,7 +58,8 @@ public:
     void connectSystemServices();
 
     // Loads the player, which runs start-up, and shows it unless start-up ended the program;
-    // a player that stays then offers itself to the desktop's media controls.
+    // a player that stays then offers itself to the desktop's media controls, and brings
+    // back the list kept from the last run when the command line named no file.
     void start();
 
     // Ends the program at once: every window is hidden and no further event is handled.
@@ -65,6 +72,8 @@ public:
 private:
     void connectStrip();
     void connectToolWindows();
+    void connectPlaylist();
+    void keepPlaylist();
 
     std::unique_ptr<AbstractMp3Play> m_engine;
     std::unique_ptr<PlaybackSession> m_session;
@@ -75,7 +84,10 @@ private:
     std::unique_ptr<EncoderWindow> m_encoder;
     std::unique_ptr<DecoderWindow> m_decoder;
     std::unique_ptr<PropertiesWindow> m_properties;
+    std::unique_ptr<PlaylistWindow> m_playlistWindow;
     std::unique_ptr<PlayerWindow> m_player;
+    TrackInfoFill *m_infoFill = nullptr;
+    PlaylistStore *m_store = nullptr;
     VersionCheck *m_versionCheck = nullptr;
     EngineWatch *m_watch = nullptr;
     MprisService *m_mpris = nullptr;

@@ -1,16 +1,26 @@
 #pragma once
 
 #include "engine/AbstractMp3Play.h"
+#include "playlist/Playlist.h"
+#include "playlist/PlaylistBuilder.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <optional>
 
-// What the player is doing, and the operations that change it: the current file, the
-// frame last heard, the play state, the volume, repeat, the pending open-and-play step and
-// the open the engine is running.
+// What the player is doing, and the operations that change it: the list of tracks and the
+// current file, the frame last heard, the play state, the volume, repeat, the pending
+// open-and-play step and the open the engine is running.
+//
+// The current file is the list's current entry whenever the list has one. Every way of
+// choosing files goes through the list: the file dialog and a drop on the player replace
+// it, a second start and the media controls add to it, and the chosen track plays. At the
+// end of a track the next one plays (the engine has it queued, so that it follows without
+// a gap); after the last, playback stops, or starts again from the first with repeat-all.
+// Repeat (of the current file) comes before the list.
 // The windows, the strip and the desktop's media controls render this object and forward
 // what the user asks; none of them keeps a copy of this state in its widgets.
 //
@@ -33,10 +43,19 @@ public:
     // The volume's range and the step of one press of a volume button, in percent.
     static constexpr int FullVolume = 100;
     static constexpr int VolumeStep = 5;
+    // How much of a track must have been heard for Previous to go back to its start
+    // rather than to the track before.
+    static constexpr int RestartTrackSeconds = 3;
 
     explicit PlaybackSession(AbstractMp3Play *engine, QObject *parent = nullptr);
 
     AbstractMp3Play *engine() const { return m_engine; }
+
+    // The list of tracks; owned by the session. The windows change it directly; the
+    // session follows what concerns the current track and what plays next.
+    Playlist *playlist() { return &m_list; }
+    // Fills the list from paths in the background (folders, list files).
+    PlaylistBuilder *builder() { return &m_builder; }
 
     // The file chosen last; empty before any.
     QString currentFile() const { return m_currentFile; }
@@ -68,8 +87,8 @@ public:
     // another choice, Stop or stopSound calls it off (then no result ever comes).
     bool opening() const { return m_opening; }
 
-    // Where Play and Load ask the user for a file; an empty answer means cancelled.
-    using FileAsker = std::function<std::optional<QString>()>;
+    // Where Play and Load ask the user for files; an empty answer means cancelled.
+    using FileAsker = std::function<QStringList()>;
     void setFileAsker(FileAsker asker) { m_askForFile = std::move(asker); }
 
     // Play: with a file, opens it and starts it as soon as it is open (the step that
@@ -78,13 +97,35 @@ public:
     // and playRequested follows. Returns false when the user cancelled the question, and
     // nothing changed.
     bool play();
-    // Load: asks for a file and takes it, and arms the open-and-play step. Returns false
-    // when the user cancelled.
+    // Load: asks for files, makes them the list and takes the first, and arms the
+    // open-and-play step. Returns false when the user cancelled.
     bool chooseFile();
-    // A file from outside (a second start, a drop, the media controls) taken as a choice.
+    // A file from outside (a second start, the media controls) added to the list and
+    // taken as a choice.
     void takeFileAndPlay(const QString &path);
+    // What paths name (files, folders, list files) added at the end of the list; the first
+    // of it is taken as a choice once it is in the list.
+    void addAndPlay(const QStringList &paths);
+    // What paths name becomes the list (the old one can be had back with undo); its first
+    // entry is taken as a choice. A drop on the player.
+    void replaceAndPlay(const QStringList &paths);
     // The file of the command line becomes the current file without stopping anything.
     void startWith(const QString &path);
+    // What the command line names becomes the list; its first entry becomes the current
+    // file without stopping anything, and the open-and-play step is armed for it.
+    void startWithList(const QStringList &paths);
+    // The list as it was kept: its current entry becomes the current file without
+    // playing, and Play starts it at frame.
+    void resumeAt(int frame);
+    // The track at row of the list plays now.
+    void playRow(int row);
+    // The next or previous track of the list plays now, if there is one (previous goes
+    // to the start of the current track first, when more than a few seconds of it were
+    // heard). Return false when there was none.
+    bool next();
+    bool previous();
+    bool canGoNext() const { return m_list.nextRow() >= 0; }
+    bool canGoPrevious() const { return m_list.previousRow() >= 0; }
     void pause();
     // Stop: the engine stops, and a pending open-and-play step and a running open are
     // called off.
@@ -107,6 +148,8 @@ public:
     // What the engine reported; the engine's signals arrive here.
     void framePlayed(int frame);
     void playEnded();
+    void nextStarted();
+    void nextFailed(const QString &path, const QString &reason);
 
     // The step the open delay runs: opens the current file unless Play already started
     // it, and plays it at the volume last set; opened() or openFailed() follows once the
@@ -136,10 +179,30 @@ signals:
     // The open-and-play step could not open the file; reason is the engine's, for a person.
     void openFailed(const QString &path, const QString &reason);
     // The file played to its end; with repeat on, the open-and-play step is armed again.
+    // When the list goes on to the next track, that track is then opened as a choice is.
     void ended(bool repeating);
+    // The list went on to another track without a stop: the engine plays it already, its
+    // facts are readable, and the position starts again.
+    void trackChanged();
 
 private:
+    // What happens to the first entry a builder request puts into the list.
+    enum class FirstEntry { Take, TakeAndOpen, StartWithAndOpen };
+
     bool askAndTake();
+    void build(const QStringList &paths, int row, FirstEntry what);
+    void firstAdded(quint64 request, quint64 id);
+    // The list's current entry becomes the current file, and the engine stops.
+    void takeCurrentEntry();
+    // Tells the engine which file follows the current one, when the list has one.
+    void queueNext();
+    // Plays the track at row at once; automatic: the list played on by itself.
+    void playListRow(int row, bool automatic);
+    void forgetQueued();
+    // A track the engine could not open is marked in the list, missing or unplayable.
+    void markUnplayable(quint64 id, const QString &path);
+    // The list plays on after the current track, if it can; false when it cannot.
+    bool playOn();
     // The current file becomes path and the engine stops.
     void take(const QString &path);
     // The engine stops, which calls off a running open.
@@ -156,6 +219,22 @@ private:
     void readBackVolume();
 
     AbstractMp3Play *m_engine;
+    Playlist m_list;
+    PlaylistBuilder m_builder{&m_list};
+    // Whether the first entry of the newest builder request is still to be taken, and the
+    // request's number once add() returned.
+    bool m_waitingForFirst = false;
+    quint64 m_pendingRequest = 0;
+    FirstEntry m_pendingFirst = FirstEntry::Take;
+    // The entry the engine has queued to follow the current file, 0 for none.
+    quint64 m_queuedId = 0;
+    QString m_queuedPath;
+    // Where the current file starts when Play opens it: the position kept across runs.
+    int m_resumeFrame = 0;
+    // Whether the running open is the list playing on by itself.
+    bool m_automaticOpen = false;
+    // The list's entry of the current file (0 when the file came from elsewhere).
+    quint64 m_currentId = 0;
     // A child named "openDelay", so that tests can find it.
     QTimer m_openDelay{this};
     FileAsker m_askForFile;

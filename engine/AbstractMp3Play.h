@@ -29,6 +29,12 @@ public:
     // Stop (or destroying the engine) came first: that gives the open up at once, and
     // it never reports.
     virtual void OpenForPlaying(const QString &path) = 0;
+    // path is to follow the file now open without a gap: the engine opens it in the
+    // background and, when the current file's sound runs out, goes on with it. A later
+    // call replaces the queued file; an empty path drops it; OpenFile, OpenForPlaying and
+    // Stop drop it too. When the queued file is heard NextStarted follows, and from then
+    // on the engine's facts, tags and frames are that file's.
+    virtual void QueueNext(const QString &path) { Q_UNUSED(path); }
     // Why the last open failed, for a person; empty after one that succeeded.
     virtual QString ErrorText() const = 0;
     virtual short Play() = 0;
@@ -81,6 +87,10 @@ signals:
     void FileOpened();
     // The result of OpenForPlaying: the file cannot be played; ErrorText() says the same.
     void OpenFailed(const QString &message);
+    // The queued file is heard now; no PlayEnded came for the file before it.
+    void NextStarted();
+    // The queued file cannot be played; the current file ends as it would without it.
+    void NextFailed(const QString &path, const QString &message);
     void FramePlayed(int frame);
     void PlayEnded();
     // A decoding job failed; the message is meant for a person.

@@ -36,25 +36,35 @@ bool CommonDialog::ShowOpen(QWidget *parent) {
     return show(parent, Mode::Open);
 }
 
+bool CommonDialog::ShowOpenMany(QWidget *parent) {
+    return show(parent, Mode::OpenMany);
+}
+
 bool CommonDialog::ShowSave(QWidget *parent) {
     return show(parent, Mode::Save);
 }
 
 bool CommonDialog::show(QWidget *parent, Mode mode) {
-    std::optional<QString> chosen;
+    QStringList chosen;
     if (script()) {
-        chosen = script()(*this, mode);
+        const std::optional<QString> answer = script()(*this, mode);
+        if (answer)
+            chosen = answer->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    } else if (mode == Mode::OpenMany) {
+        chosen = QFileDialog::getOpenFileNames(parent, QString(), m_fileName, qtFilter(m_filter));
     } else {
         const QString path =
             mode == Mode::Open
                 ? QFileDialog::getOpenFileName(parent, QString(), m_fileName, qtFilter(m_filter))
                 : askForSave(parent);
         if (!path.isEmpty())
-            chosen = path;
+            chosen << path;
     }
-    if (!chosen || chosen->isEmpty())
+    if (chosen.isEmpty())
         return false;
-    m_fileName = mode == Mode::Save ? withDefaultSuffix(*chosen) : *chosen;
+    m_fileName = mode == Mode::Save ? withDefaultSuffix(chosen.constFirst()) : chosen.constFirst();
+    if (mode == Mode::OpenMany)
+        m_fileNames = chosen;
     return true;
 }
 

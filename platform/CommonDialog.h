@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -11,11 +12,14 @@ class QWidget;
 // without regard to case. User-interface thread only.
 class CommonDialog {
 public:
-    enum class Mode { Open, Save };
+    enum class Mode { Open, OpenMany, Save };
 
     QString filter() const { return m_filter; }
     void setFilter(const QString &filter) { m_filter = filter; }
     QString fileName() const { return m_fileName; }
+    // Every file chosen by the last ShowOpenMany that was not cancelled, the file name
+    // first.
+    QStringList fileNames() const { return m_fileNames; }
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     // The extension, without its dot, that a saved file's name gets when it has none.
     QString defaultSuffix() const { return m_defaultSuffix; }
@@ -25,13 +29,16 @@ public:
     // default suffix to a name without a dot, the script's answer included, and asks
     // before an existing file is replaced.
     bool ShowOpen(QWidget *parent);
+    // Open letting the user choose several files at once.
+    bool ShowOpenMany(QWidget *parent);
     bool ShowSave(QWidget *parent);
 
     // The filter in the form QFileDialog takes.
     static QString qtFilter(const QString &filter);
 
     // Tests answer the dialogs instead of a person: the script gets the dialog and the
-    // mode and returns the chosen path, or nothing for a cancel. An empty function
+    // mode and returns the chosen path (for OpenMany, the paths, each on a line of its
+    // own), or nothing for a cancel. An empty function
     // restores the real dialog.
     using Script = std::function<std::optional<QString>(const CommonDialog &, Mode)>;
     static void setScriptForTesting(Script script);
@@ -43,5 +50,6 @@ private:
 
     QString m_filter;
     QString m_fileName;
+    QStringList m_fileNames;
     QString m_defaultSuffix;
 };

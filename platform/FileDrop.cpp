@@ -10,7 +10,7 @@ namespace {
 class FileDropFilter : public QObject {
 public:
     FileDropFilter(QWidget *window, const QStringList &suffixes,
-                   std::function<void(const QString &)> handler)
+                   std::function<void(const QStringList &)> handler)
         : QObject(window), m_suffixes(suffixes), m_handler(std::move(handler)) {}
 
 protected:
@@ -19,7 +19,7 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto *drag = static_cast<QDropEvent *>(event);
-            if (firstFile(drag->mimeData()).isEmpty())
+            if (files(drag->mimeData()).isEmpty())
                 drag->ignore();
             else
                 drag->acceptProposedAction();
@@ -27,13 +27,13 @@ protected:
         }
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
-            const QString path = firstFile(drop->mimeData());
-            if (path.isEmpty()) {
+            const QStringList paths = files(drop->mimeData());
+            if (paths.isEmpty()) {
                 drop->ignore();
                 return true;
             }
             drop->acceptProposedAction();
-            m_handler(path);
+            m_handler(paths);
             return true;
         }
         default:
@@ -42,26 +42,27 @@ protected:
     }
 
 private:
-    QString firstFile(const QMimeData *data) const {
+    QStringList files(const QMimeData *data) const {
+        QStringList paths;
         if (!data || !data->hasUrls())
-            return {};
+            return paths;
         for (const QUrl &url : data->urls()) {
             if (!url.isLocalFile())
                 continue;
             const QFileInfo file(url.toLocalFile());
             if (m_suffixes.contains(file.suffix(), Qt::CaseInsensitive) && file.isFile())
-                return file.absoluteFilePath();
+                paths << file.absoluteFilePath();
         }
-        return {};
+        return paths;
     }
 
     QStringList m_suffixes;
-    std::function<void(const QString &)> m_handler;
+    std::function<void(const QStringList &)> m_handler;
 };
 } // namespace
 
 void AcceptFileDrops(QWidget *window, const QStringList &suffixes,
-                     std::function<void(const QString &path)> handler) {
+                     std::function<void(const QStringList &paths)> handler) {
     window->setAcceptDrops(true);
     window->installEventFilter(new FileDropFilter(window, suffixes, std::move(handler)));
 }

@@ -10,6 +10,12 @@ void PlayerWindow::takeFileChoice(const QString &path) {
     m_session->takeFileAndPlay(path);
 }
 
+// Files dropped on the player or the strip become the list, and its first one plays.
+void PlayerWindow::takeDroppedFiles(const QStringList &paths) {
+    m_fileDialog.setFileName(paths.constFirst());
+    m_session->replaceAndPlay(paths);
+}
+
 void PlayerWindow::bringToFront() {
     normalMode();
     Show();

@@ -10,6 +10,7 @@
 #include "platform/WindowServices.h"
 #include "player/LevelMeterBox.h"
 #include "player/PlayerWindow.h"
+#include "playlist/PlaylistWindow.h"
 #include "strip/StripWindow.h"
 #include "tools/DecoderWindow.h"
 #include "tools/EncoderWindow.h"
@@ -43,8 +44,11 @@ void PlayerWindow::openPromoPage() {
     OpenUrl(PromoPage);
 }
 
-void PlayerWindow::showPlaylistMessage() {
-    showMessageBox(shownFace(), QStringLiteral("Sorry, not yet Implemented!"));
+void PlayerWindow::showPlaylistEditor() {
+    PlaylistWindow *editor = jorvane().playlistWindow();
+    editor->Show();
+    editor->window()->raise();
+    editor->window()->activateWindow();
 }
 
 // The title from the tag, or from the file's name. The blanks around it let the marquee

@@ -28,6 +28,7 @@ void PlayerWindow::connectSession() {
     connect(m_session, &PlaybackSession::playRequested, this, &PlayerWindow::playRequested);
     connect(m_session, &PlaybackSession::openingChanged, this, &PlayerWindow::showOpening);
     connect(m_session, &PlaybackSession::opened, this, &PlayerWindow::fileOpened);
+    connect(m_session, &PlaybackSession::trackChanged, this, &PlayerWindow::fileOpened);
     connect(m_session, &PlaybackSession::openFailed, this, &PlayerWindow::unplayableFile);
     connect(m_session, &PlaybackSession::ended, this, &PlayerWindow::fileEnded);
     connect(m_session, &PlaybackSession::positionChanged, this, &PlayerWindow::showPosition);
@@ -37,11 +38,11 @@ void PlayerWindow::connectSession() {
     connect(m_session, &PlaybackSession::volumeAtEnd, this, &PlayerWindow::showWholeVolumeBar);
 }
 
-std::optional<QString> PlayerWindow::askForFile() {
+QStringList PlayerWindow::askForFiles() {
     m_fileDialog.setFilter(QStringLiteral("MP3 Files|*.mp3|ALL Files|*.*"));
-    if (!m_fileDialog.ShowOpen(window()))
-        return std::nullopt;
-    return m_fileDialog.fileName();
+    if (!m_fileDialog.ShowOpenMany(window()))
+        return {};
+    return m_fileDialog.fileNames();
 }
 
 // The lights and the Pause picture say what the session's state is, whichever button,

@@ -10,6 +10,7 @@
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 #include "player/LevelMeterBox.h"
+#include "playlist/PlaylistBuilder.h"
 #include "settings/PreferencesWindow.h"
 #include "strip/StripWindow.h"
 
@@ -34,7 +35,7 @@ PlayerWindow::PlayerWindow(PlaybackSession *session, QObject *parent)
     prepareLevelMeter = [this] {
         return findPeakMeter();
     };
-    session->setFileAsker([this] { return askForFile(); });
+    session->setFileAsker([this] { return askForFiles(); });
     connectSession();
     // Desktops put an icon's menu on the right button; the left one opens it as well.
     connect(&m_trayIcon, &TrayIcon::clicked, this, &PlayerWindow::trayClicked);
@@ -80,8 +81,8 @@ void PlayerWindow::createControls(FormWindow *window) {
     window->setFont(skinFont(8.25, false));
     window->setFixedSize(twipsToPixels(5745), twipsToPixels(2580));
     window->move(twipsToPixels(4935), twipsToPixels(4080));
-    AcceptFileDrops(window, {QStringLiteral("mp3")},
-                    [this](const QString &path) { takeFileChoice(path); });
+    AcceptFileDrops(window, PlaylistBuilder::suffixes(),
+                    [this](const QStringList &paths) { takeDroppedFiles(paths); });
 
     m_background = picture(QStringLiteral("background"), 0, 0, 5790, 2610);
 
@@ -328,7 +329,25 @@ void PlayerWindow::createMenus(FormWindow *window) {
     options->addSeparator();
     item(options, "playFile", "Play File", QKeySequence("Ctrl+L"), [self] { self->chooseFile(); });
     item(options, "playlistEditor", "Playlist Editor", QKeySequence("Ctrl+E"),
-         [self] { self->showPlaylistMessage(); });
+         [self] { self->showPlaylistEditor(); });
+    item(options, "nextTrack", "Next Track", QKeySequence("Ctrl+Right"),
+         [self] { self->m_session->next(); });
+    item(options, "previousTrack", "Previous Track", QKeySequence("Ctrl+Left"),
+         [self] { self->m_session->previous(); });
+    Playlist *list = m_session->playlist();
+    QAction *repeatAll = item(options, "repeatAll", "Repeat List", none,
+                              [list](bool on) { list->setRepeatAll(on); });
+    QAction *shuffle =
+        item(options, "shuffle", "Shuffle", none, [list](bool on) { list->setShuffle(on); });
+    repeatAll->setCheckable(true);
+    shuffle->setCheckable(true);
+    // The marks follow the list, whichever window or media control changed its modes.
+    const auto showModes = [list, repeatAll, shuffle] {
+        repeatAll->setChecked(list->repeatAll());
+        shuffle->setChecked(list->shuffle());
+    };
+    connect(list, &Playlist::modesChanged, repeatAll, showModes);
+    showModes();
     item(options, "fileInfo", "File Info (Tags)", QKeySequence("Ctrl+F"),
          [self] { self->showProperties(); });
     options->addSeparator();

@@ -84,6 +84,7 @@ public:
     // choice; the player comes to the front out of the notification area or the strip;
     // a volume level (0 to 100 in steps of 5) is set as a volume step sets it.
     void takeFileChoice(const QString &path);
+    void takeDroppedFiles(const QStringList &paths);
     void bringToFront();
     void setVolumeLevel(int level);
 
@@ -164,7 +165,7 @@ private:
     void toolsRelease();
 
     // Transport (PlayerTransport.cpp): what the window shows when the session reports.
-    std::optional<QString> askForFile();
+    QStringList askForFiles();
     void showPlayState();
     void followPlayState();
     void playRequested();
@@ -195,7 +196,7 @@ private:
     void closeEncoder();
     void closeDecoder();
     void showUpdate();
-    void showPlaylistMessage();
+    void showPlaylistEditor();
     void openMakerSite();
     void openPromoPage();
     // The player's window, or the strip's while the player is hidden; null when neither

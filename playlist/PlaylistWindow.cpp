@@ -2,7 +2,7 @@
 
 #include "platform/SkinFont.h"
 #include "platform/Twips.h"
-#include "playlist/FolderScan.h"
+#include "playlist/PlaylistBuilder.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
 #include "settings/SettingNames.h"
@@ -55,7 +55,8 @@ QStringList defaultFilesToAdd(QWidget *parent) {
 }
 } // namespace
 
-PlaylistWindow::PlaylistWindow(Playlist *list, QObject *parent) : Form(parent), m_list(list) {
+PlaylistWindow::PlaylistWindow(Playlist *list, PlaylistBuilder *builder, QObject *parent)
+    : Form(parent), m_list(list), m_builder(builder) {
     m_questions.filesToAdd = defaultFilesToAdd;
     m_questions.folderToAdd = [](QWidget *parent) {
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("Add Folder"));
@@ -71,19 +72,7 @@ PlaylistWindow::PlaylistWindow(Playlist *list, QObject *parent) : Form(parent), 
         dialog.setDefaultSuffix(QStringLiteral("m3u8"));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
-    m_scan = new FolderScan(this);
-    // The scan found these as files: they need no second look.
-    connect(m_scan, &FolderScan::found, this, [this](const QStringList &paths) {
-        QList<PlaylistEntry> entries;
-        entries.reserve(paths.size());
-        for (const QString &path : paths) {
-            PlaylistEntry entry;
-            entry.path = path;
-            entries << entry;
-        }
-        m_list->insert(m_scanRow, entries);
-        m_scanRow += int(paths.size());
-    });
+    connect(m_builder, &PlaylistBuilder::problem, this, &PlaylistWindow::problem);
     // Lengths arrive one entry at a time while a large list fills in: the sum is made
     // once for a burst of them.
     m_totalsDue.setSingleShot(true);
@@ -301,10 +290,7 @@ void PlaylistWindow::setFilter(const QString &text) {
 }
 
 void PlaylistWindow::addPaths(const QStringList &paths, int row) {
-    QList<PlaylistEntry> entries;
-    for (const QString &path : paths)
-        entries << PlaylistFile::entryFor(path, QString());
-    m_list->insert(row, entries);
+    m_builder->add(paths, row);
 }
 
 void PlaylistWindow::addFiles() {
@@ -320,12 +306,11 @@ void PlaylistWindow::addFolder() {
 }
 
 void PlaylistWindow::addFolder(const QString &folder) {
-    m_scanRow = m_list->size();
-    m_scan->start(folder);
+    addPaths({folder}, m_list->size());
 }
 
 bool PlaylistWindow::scanning() const {
-    return m_scan->isScanning();
+    return m_builder->busy();
 }
 
 void PlaylistWindow::openList() {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class FolderScan;
+class PlaylistBuilder;
 class PlaylistModel;
 class QLabel;
 class QLineEdit;
@@ -35,7 +35,9 @@ public:
         std::function<QString(QWidget *parent)> listToSave;
     };
 
-    explicit PlaylistWindow(Playlist *list, QObject *parent = nullptr);
+    // list and builder are not owned and must outlive the window; the builder puts what
+    // the window adds into the list.
+    PlaylistWindow(Playlist *list, PlaylistBuilder *builder, QObject *parent = nullptr);
     ~PlaylistWindow() override;
 
     void setQuestions(Questions questions) { m_questions = std::move(questions); }
@@ -84,9 +86,7 @@ private:
     Playlist *m_list;
     Questions m_questions;
     QPointer<QWidget> m_owner;
-    FolderScan *m_scan = nullptr;
-    // Where the next batch of a folder being scanned goes.
-    int m_scanRow = 0;
+    PlaylistBuilder *m_builder;
 
     PlaylistModel *m_model = nullptr;
     QSortFilterProxyModel *m_filter = nullptr;

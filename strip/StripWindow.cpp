@@ -9,6 +9,7 @@
 #include "platform/SkinPicture.h"
 #include "platform/Twips.h"
 #include "platform/WindowServices.h"
+#include "playlist/PlaylistBuilder.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -82,9 +83,9 @@ void StripWindow::createControls(FormWindow *window) {
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     window->setPalette(palette);
-    AcceptFileDrops(window, {QStringLiteral("mp3")}, [this](const QString &path) {
-        if (m_links.takeFileChoice)
-            m_links.takeFileChoice(path);
+    AcceptFileDrops(window, PlaylistBuilder::suffixes(), [this](const QStringList &paths) {
+        if (m_links.takeDroppedFiles)
+            m_links.takeDroppedFiles(paths);
     });
 
     m_background = picture(QStringLiteral("background"), QStringLiteral("strip-background"), -40, 0,

@@ -39,7 +39,7 @@ public:
         std::function<void()> exitProgram;
         std::function<void()> play;
         std::function<void()> chooseFile;
-        std::function<void(const QString &path)> takeFileChoice;
+        std::function<void(const QStringList &paths)> takeDroppedFiles;
     };
 
     explicit StripWindow(PlaybackSession *session, QObject *parent = nullptr);

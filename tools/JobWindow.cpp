@@ -165,7 +165,8 @@ void JobWindow::takeInput(const QString &path) {
 }
 
 void JobWindow::acceptInputDrops(FormWindow *window, const QString &suffix) {
-    AcceptFileDrops(window, {suffix}, [this](const QString &path) { takeInput(path); });
+    AcceptFileDrops(window, {suffix},
+                    [this](const QStringList &paths) { takeInput(paths.constFirst()); });
 }
 
 void JobWindow::chooseOutput(const QString &filter, const QString &suffix) {

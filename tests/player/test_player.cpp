@@ -10,6 +10,7 @@
 #include "platform/WindowServices.h"
 #include "player/LevelMeterBox.h"
 #include "player/PlayerWindow.h"
+#include "playlist/PlaylistWindow.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SettingsPaths.h"
 #include "strip/StripWindow.h"
@@ -626,7 +627,9 @@ private slots:
         QVERIFY(!notifyIconForTesting(player()->window(), 1));
         QCOMPARE(ends, 1);
         QVERIFY(!player()->window()->isVisible());
-        QVERIFY(log.isEmpty());
+        // The list is kept with the position, which asks whether anything plays; nothing
+        // else of the engine is touched.
+        QCOMPARE(log, QStringList({"State"}));
     }
 
     // ----- transport -----
@@ -1259,6 +1262,10 @@ private slots:
                                                               "-",
                                                               "Play File|Ctrl+L",
                                                               "Playlist Editor|Ctrl+E",
+                                                              "Next Track|Ctrl+Right",
+                                                              "Previous Track|Ctrl+Left",
+                                                              "Repeat List|",
+                                                              "Shuffle|",
                                                               "File Info (Tags)|Ctrl+F",
                                                               "-",
                                                               "Windowshade Mode|",
@@ -1287,9 +1294,10 @@ private slots:
             player()->window()->findChild<QAction *>(QString::fromLatin1(name))->trigger();
         };
         trigger("playlistEditor");
-        QCOMPARE(messages, QStringList({"Sorry, not yet Implemented!"}));
+        QVERIFY(app->playlistWindow()->window()->isVisible());
+        QVERIFY(messages.isEmpty());
         QVERIFY(log.isEmpty());
-        // Its box, and the one of "Online Updates", belong to the player, which stays on top.
+        // The box of "Online Updates" belongs to the player, which stays on top.
         // The update check answers once the server, here a closed port, fails it.
         quint16 closedPort = 0;
         {
@@ -1298,7 +1306,8 @@ private slots:
             closedPort = probe.serverPort();
         }
         VersionCheck::setEndpointForTesting({QStringLiteral("127.0.0.1"), closedPort});
-        for (const char *item : {"playlistEditor", "onlineUpdates"}) {
+        {
+            const char *item = "onlineUpdates";
             const ShownMessageBox box = whileMessageBoxShows([&] {
                 trigger(item);
                 if (auto *check = app->update()->findChild<VersionCheck *>()) {

@@ -1,3 +1,4 @@
+#include "playlist/PlaylistBuilder.h"
 #include "playlist/PlaylistWindow.h"
 #include "settings/SettingsPaths.h"
 
@@ -17,6 +18,7 @@ class TestPlaylistWindow : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<Playlist> m_list;
+    std::unique_ptr<PlaylistBuilder> m_builder;
     std::unique_ptr<PlaylistWindow> m_window;
 
     QList<PlaylistEntry> entries(const QStringList &names, int seconds = 61) {
@@ -49,7 +51,8 @@ class TestPlaylistWindow : public QObject {
 private slots:
     void init() {
         m_list = std::make_unique<Playlist>();
-        m_window = std::make_unique<PlaylistWindow>(m_list.get());
+        m_builder = std::make_unique<PlaylistBuilder>(m_list.get());
+        m_window = std::make_unique<PlaylistWindow>(m_list.get(), m_builder.get());
         m_list->replace(entries({"alpha", "beta", "gamma", "delta"}));
         m_window->Show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window->window()));
@@ -57,6 +60,7 @@ private slots:
 
     void cleanup() {
         m_window.reset();
+        m_builder.reset();
         m_list.reset();
     }
 
@@ -141,7 +145,7 @@ private slots:
         const QRect left = m_window->window()->geometry();
         m_window->Hide();
         m_window->Unload();
-        PlaylistWindow again(m_list.get());
+        PlaylistWindow again(m_list.get(), m_builder.get());
         again.Show();
         QCOMPARE(again.window()->geometry().size(), left.size());
     }

@@ -22,7 +22,8 @@ class TestSession : public QObject {
     QStringList log;
     std::unique_ptr<FakeMp3Play> engine;
     std::unique_ptr<PlaybackSession> session;
-    std::optional<QString> answer;
+    // What the user chooses when asked; empty for a cancel.
+    QStringList answer;
     int questions = 0;
     QStringList events;
 
@@ -57,7 +58,7 @@ class TestSession : public QObject {
             events.clear();
         }
         engine->state = state;
-        answer.reset();
+        answer.clear();
         questions = 0;
     }
 
@@ -163,7 +164,7 @@ private slots:
              }},
             {"play, choosing",
              [this] {
-                 answer = Other;
+                 answer = QStringList{Other};
                  QVERIFY(session->play());
              }},
             {"pause",
@@ -288,7 +289,7 @@ private slots:
         QVERIFY(!session->chooseFile());
         QCOMPARE(questions, 2);
         QVERIFY(!pending());
-        answer = Other;
+        answer = QStringList{Other};
         QVERIFY(session->chooseFile());
         QCOMPARE(session->currentFile(), Other);
         QVERIFY(pending());

@@ -8,6 +8,7 @@ FakeMp3Play::FakeMp3Play(QStringList *log) : m_log(log) {}
 short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
     note(QStringLiteral("OpenFile(%1,%2)").arg(path, output));
     m_opening = false;
+    queued.clear();
     if (openError.isEmpty())
         return 0;
     state = PlayState::Stopped;
@@ -17,6 +18,7 @@ short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
 void FakeMp3Play::OpenForPlaying(const QString &path) {
     note(QStringLiteral("OpenForPlaying(%1)").arg(path));
     state = PlayState::Stopped;
+    queued.clear();
     m_opening = true;
 }
 
@@ -27,6 +29,21 @@ void FakeMp3Play::finishOpen() {
         emit FileOpened();
     else
         emit OpenFailed(openError);
+}
+
+void FakeMp3Play::QueueNext(const QString &path) {
+    note(QStringLiteral("QueueNext(%1)").arg(path));
+    queued = path;
+}
+
+void FakeMp3Play::startNext() {
+    const QString path = std::exchange(queued, QString());
+    if (path.isEmpty())
+        return;
+    if (openError.isEmpty())
+        emit NextStarted();
+    else
+        emit NextFailed(path, openError);
 }
 
 short FakeMp3Play::Play() {
@@ -50,6 +67,7 @@ short FakeMp3Play::Stop() {
     note(QStringLiteral("Stop"));
     state = PlayState::Stopped;
     m_opening = false;
+    queued.clear();
     return 0;
 }
 

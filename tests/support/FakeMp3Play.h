@@ -21,6 +21,12 @@ public:
     // Delivers the waiting open's result: FileOpened, or OpenFailed with openError when
     // that is set. Does nothing when no open waits.
     void finishOpen();
+    // Records "QueueNext(path)"; the test starts the queued file with startNext().
+    void QueueNext(const QString &path) override;
+    // The queued file is heard: NextStarted, or NextFailed with openError when that is set.
+    // Does nothing when no file is queued.
+    void startNext();
+    QString queued;
     QString ErrorText() const override { return openError; }
     short Play() override;
     short Pause() override;
