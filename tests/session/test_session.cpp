@@ -1,8 +1,12 @@
 #include "app/PlaybackSession.h"
+#include "playlist/PlaylistFile.h"
 #include "tests/support/FakeMp3Play.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -63,6 +67,42 @@ class TestSession : public QObject {
     }
 
     bool pending() const { return session->openPending(); }
+
+    // Tracks a.mp3, b.mp3, ... in dir; tracks() makes them, so that the list takes them as
+    // playable.
+    QTemporaryDir dir;
+    QString track(const QString &name) { return dir.filePath(name + QStringLiteral(".mp3")); }
+    QStringList tracks(const QStringList &names) {
+        QStringList paths;
+        for (const QString &name : names) {
+            QFile file(track(name));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot make %s", qPrintable(file.fileName()));
+            paths << file.fileName();
+        }
+        return paths;
+    }
+    // Load chooses the tracks and the chosen first one plays; the log starts after it.
+    void playFromLoad(const QStringList &names) {
+        make(PlayState::Stopped, false);
+        answer = tracks(names);
+        QVERIFY(session->chooseFile());
+        session->openAndPlay();
+        engine->finishOpen();
+        log.clear();
+        events.clear();
+    }
+    QString open(const QString &name) {
+        return QStringLiteral("OpenForPlaying(%1)").arg(track(name));
+    }
+    QString queue(const QString &name) {
+        return QStringLiteral("QueueNext(%1)").arg(name.isEmpty() ? QString() : track(name));
+    }
+    QStringList calls() {
+        QStringList made = log;
+        made.removeAll(QStringLiteral("State"));
+        return made;
+    }
 
 private slots:
     // ----- transport -----
@@ -383,6 +423,183 @@ private slots:
             QVERIFY2(log.filter(QStringLiteral("SetVolume")).isEmpty(), qPrintable(log.join(' ')));
             QCOMPARE(session->volumeRight(), level);
         }
+    }
+
+    // ----- the list -----
+
+    // Load makes the list of what was chosen; the engine has the next track queued as soon
+    // as the first plays, and goes on to it without a stop.
+    void theListPlaysOnGaplessly() {
+        playFromLoad({"a", "b", "c"});
+        QCOMPARE(session->playlist()->size(), 3);
+        QCOMPARE(engine->queued, track("b"));
+        QSignalSpy changed(session.get(), &PlaybackSession::trackChanged);
+        engine->startNext();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(session->currentFile(), track("b"));
+        QCOMPARE(session->playlist()->currentRow(), 1);
+        QCOMPARE(session->lastFrame(), 0);
+        QCOMPARE(calls(), QStringList({queue("c")}));
+        QCOMPARE(events, QStringList({"file " + track("b")}));
+        // After the last track nothing is queued, and its end stops.
+        engine->startNext();
+        QCOMPARE(calls(), QStringList({queue("c")}));
+        log.clear();
+        emit engine->PlayEnded();
+        QCOMPARE(calls(), QStringList({"Stop"}));
+        QCOMPARE(session->currentFile(), track("c"));
+    }
+
+    // Without a queued track (the engine could not have it ready), the end opens the next
+    // one at once; with repeat-all the first follows the last.
+    void theEndOpensTheNextTrack_data() {
+        QTest::addColumn<bool>("repeatAll");
+        QTest::addColumn<QStringList>("afterLast");
+        QTest::newRow("stops after the last") << false << QStringList{"Stop"};
+        QTest::newRow("repeat-all starts again") << true << QStringList{"Stop", open("a")};
+    }
+    void theEndOpensTheNextTrack() {
+        QFETCH(bool, repeatAll);
+        QFETCH(QStringList, afterLast);
+        playFromLoad({"a", "b"});
+        session->playlist()->setRepeatAll(repeatAll);
+        log.clear();
+        emit engine->PlayEnded();
+        QCOMPARE(calls(), QStringList({"Stop", open("b")}));
+        QCOMPARE(session->currentFile(), track("b"));
+        QVERIFY(!pending());
+        engine->finishOpen();
+        log.clear();
+        emit engine->PlayEnded();
+        QCOMPARE(calls(), afterLast);
+    }
+
+    // A missing track is passed over; one that cannot be opened is marked and passed over
+    // without a message, whether the end or the queue found it out.
+    void unplayableTracksArePassedOver() {
+        playFromLoad({"a", "b", "c", "d"});
+        QFile::remove(track("b"));
+        emit engine->PlayEnded();
+        QCOMPARE(session->currentFile(), track("b"));
+        engine->openError = QStringLiteral("not an MP3");
+        log.clear();
+        engine->finishOpen();
+        QCOMPARE(calls(), QStringList({"Stop", open("c")}));
+        QCOMPARE(session->playlist()->at(1).mark, PlaylistEntry::Mark::Missing);
+        QVERIFY(events.filter(QStringLiteral("failed")).isEmpty());
+        engine->openError.clear();
+        engine->finishOpen();
+        QCOMPARE(engine->queued, track("d"));
+        engine->openError = QStringLiteral("not an MP3");
+        engine->startNext();
+        QCOMPARE(session->playlist()->at(3).mark, PlaylistEntry::Mark::Unplayable);
+        QCOMPARE(session->currentFile(), track("c"));
+        QVERIFY(!session->canGoNext());
+    }
+
+    // A track chosen by hand that cannot be opened is reported, as a single file is.
+    void aChosenTrackThatFailsIsReported() {
+        playFromLoad({"a", "b"});
+        engine->openError = QStringLiteral("not an MP3");
+        session->playRow(1);
+        engine->finishOpen();
+        QCOMPARE(events.filter(QStringLiteral("failed")),
+                 QStringList({"failed " + track("b") + ": not an MP3"}));
+    }
+
+    void nextAndPrevious() {
+        playFromLoad({"a", "b", "c"});
+        QVERIFY(session->canGoNext());
+        QVERIFY(!session->canGoPrevious());
+        QVERIFY(session->next());
+        QCOMPARE(calls(), QStringList({"Stop", open("b")}));
+        QVERIFY(!pending());
+        engine->finishOpen();
+        // Well into a track, Previous goes back to its start; near its start, to the one
+        // before.
+        emit engine->FramePlayed(400);
+        log.clear();
+        QVERIFY(session->previous());
+        QCOMPARE(calls(), QStringList({"Seek(0)"}));
+        emit engine->FramePlayed(10);
+        log.clear();
+        QVERIFY(session->previous());
+        QCOMPARE(calls(), QStringList({"Stop", open("a")}));
+        QCOMPARE(session->playlist()->currentRow(), 0);
+        engine->finishOpen();
+        QVERIFY(!session->previous() || session->playlist()->repeatAll());
+    }
+
+    // What the engine has queued follows the list: a change of order, of the modes, and
+    // the Repeat button, which plays the current file again instead.
+    void theQueueFollowsTheList() {
+        playFromLoad({"a", "b", "c"});
+        session->playlist()->move({2}, 1);
+        QCOMPARE(engine->queued, track("c"));
+        session->setRepeat(true);
+        QCOMPARE(engine->queued, QString());
+        session->setRepeat(false);
+        QCOMPARE(engine->queued, track("c"));
+        session->stop();
+        QCOMPARE(engine->queued, QString());
+        log.clear();
+        session->playlist()->reverse();
+        QCOMPARE(calls(), QStringList());
+    }
+
+    // A second start or the media controls add to the list; a drop replaces it, and the
+    // old list can be had back.
+    void filesFromOutside() {
+        playFromLoad({"a", "b"});
+        session->takeFileAndPlay(track("c"));
+        QCOMPARE(session->playlist()->size(), 3);
+        QCOMPARE(session->currentFile(), track("c"));
+        QVERIFY(pending());
+        session->replaceAndPlay(tracks({"d", "e"}));
+        QCOMPARE(session->playlist()->size(), 2);
+        QCOMPARE(session->currentFile(), track("d"));
+        QVERIFY(session->playlist()->undo());
+        QCOMPARE(session->playlist()->size(), 3);
+    }
+
+    // A folder is found in the background; its first file is taken when it arrives.
+    void aFolderPlaysItsFirstFile() {
+        make(PlayState::Stopped, false);
+        QDir(dir.path()).mkpath(QStringLiteral("album"));
+        for (const char *name : {"album/10 ten.mp3", "album/2 two.mp3"})
+            QFile(dir.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+        session->startWithList({tracks({"a"}).constFirst(), dir.filePath(QStringLiteral("album"))});
+        QCOMPARE(session->currentFile(), track("a"));
+        QVERIFY(pending());
+        QTRY_COMPARE(session->playlist()->size(), 3);
+        QCOMPARE(session->playlist()->at(1).path, dir.filePath(QStringLiteral("album/2 two.mp3")));
+        QVERIFY(calls().isEmpty());
+
+        session->replaceAndPlay({dir.filePath(QStringLiteral("album"))});
+        QVERIFY(session->currentFile() != dir.filePath(QStringLiteral("album/2 two.mp3")));
+        QTRY_COMPARE(session->currentFile(), dir.filePath(QStringLiteral("album/2 two.mp3")));
+    }
+
+    // The list kept from the last run: its current track is the file, and Play starts it
+    // where it was left.
+    void resumesWhereItWasLeft() {
+        make(PlayState::Stopped, false);
+        for (const QString &path : tracks({"a", "b"}))
+            session->playlist()->insert(session->playlist()->size(),
+                                        {PlaylistFile::entryFor(path, {})});
+        session->playlist()->setCurrentRow(1);
+        session->resumeAt(500);
+        QCOMPARE(session->currentFile(), track("b"));
+        QVERIFY(calls().isEmpty());
+        session->play();
+        engine->finishOpen();
+        QCOMPARE(calls(), QStringList({open("b"), "Seek(500)", "Play"}));
+        // Only the first Play of it resumes.
+        session->stop();
+        log.clear();
+        session->play();
+        engine->finishOpen();
+        QCOMPARE(calls(), QStringList({open("b"), "Play"}));
     }
 
     void repeatIsReported() {
