@@ -9,7 +9,9 @@
 #include "settings/SettingsPaths.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -317,12 +319,16 @@ void PlaylistWindow::openList() {
     const QString path = m_questions.listToOpen(window());
     if (path.isEmpty())
         return;
-    const PlaylistFile::ReadResult result = PlaylistFile::read(path);
-    if (!result.error.isEmpty()) {
-        emit problem(result.error);
+    if (!QFileInfo(path).isFile()) {
+        emit problem(QStringLiteral("The playlist \u201C%1\u201D cannot be found.")
+                         .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    m_list->replace(result.entries);
+    // Read in the background, so that a list of a hundred thousand lines does not stop the
+    // window; the list it replaces can be had back with undo.
+    m_builder->cancel();
+    m_list->clear();
+    addPaths({path}, 0);
 }
 
 void PlaylistWindow::saveList() {

@@ -140,6 +140,34 @@ private slots:
         QCOMPARE(m_list->at(3).path, m_dir.filePath(QStringLiteral("album/10 c.mp3")));
     }
 
+    // A list file opened replaces the list once it is read in the background; its entries
+    // keep the list file's order, and undo brings the list before back. One that cannot be
+    // read says why.
+    void openingAListFile() {
+        const QString listPath = m_dir.filePath(QStringLiteral("mix.m3u8"));
+        QFile listFile(listPath);
+        QVERIFY(listFile.open(QIODevice::WriteOnly));
+        listFile.write("#EXTM3U\n#EXTINF:61,zeta\nz.mp3\n#EXTINF:62,eta\ne.mp3\n");
+        listFile.close();
+        QString answer = listPath;
+        PlaylistWindow::Questions questions;
+        questions.listToOpen = [&answer](QWidget *) {
+            return answer;
+        };
+        m_window->setQuestions(questions);
+        m_window->openList();
+        QTRY_COMPARE(titles(), QStringLiteral("zeta eta"));
+        QVERIFY(m_list->undo());
+        QCOMPARE(titles(), QStringLiteral("alpha beta gamma delta"));
+
+        QSignalSpy problems(m_window.get(), &PlaylistWindow::problem);
+        answer = m_dir.filePath(QStringLiteral("none.m3u8"));
+        m_window->openList();
+        QCOMPARE(problems.count(), 1);
+        QVERIFY(problems.last().at(0).toString().contains(QStringLiteral("none.m3u8")));
+        QCOMPARE(titles(), QStringLiteral("alpha beta gamma delta"));
+    }
+
     void comesBackWhereItWasLeft() {
         m_window->window()->setGeometry(120, 140, 500, 420);
         const QRect left = m_window->window()->geometry();
