@@ -175,9 +175,9 @@ class NoTrayTest(PlayerCase):
                 player.click("Image1", button=3)
                 menu = wait_until(lambda: [w for w in player.windows() if w != player.window],
                                   5, what="the menu")[0]
-                # "Minimize to Systray" is the tenth item after the four separators above it.
+                # "Minimize to Systray" is eleven items below the first, which the pointer selects.
                 self.desktop.run("xdotool", "mousemove", "--window", str(menu), "40", "5")
-                for _ in range(7):
+                for _ in range(11):
                     self.desktop.key("Down")
                 self.desktop.key("Return")
             wait_until(lambda: "HIDDEN" in state(), 5, what="the window to minimise (%s)" % way)

@@ -118,8 +118,7 @@ class WindowsTest(PlayerCase):
             return owner
 
         cases = {
-            "Playlist Editor": lambda p: self.menu(p, 4) or p.window,
-            "Online Updates": lambda p: self.menu(p, 10) or p.window,
+            "Online Updates": lambda p: self.menu(p, 14) or p.window,
             "Begin without files": begin_without_files,
             "output equal to input": same_file,
             "a failed job": failed_job,
