@@ -16,9 +16,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
-#include <QToolButton>
 
 namespace {
 const QString GeometryPath = SettingNames::PlaylistWindowPath;
@@ -34,6 +35,9 @@ const QColor PlayingColor(255, 128, 128);
 const QColor SelectionColor(0x20, 0x30, 0x80);
 // The player's own text size.
 constexpr double SkinPointSize = 8.25;
+// The window manager's frame is not known before the window is first shown: this much
+// beyond a title bar's height is kept free for it above the window, and this much below.
+constexpr int FrameAllowance = 8;
 
 QPalette skinPalette(QPalette palette) {
     palette.setColor(QPalette::Window, FaceColor);
@@ -146,10 +150,10 @@ void PlaylistWindow::createControls(FormWindow *window) {
     button("addFolder", QStringLiteral("Add Folder"), [this] { addFolder(); });
     button("remove", QStringLiteral("Remove"), [this] { removeSelected(); });
     button("clear", QStringLiteral("Clear"), [this] { m_list->clear(); });
-    auto *sort = new QToolButton(window);
+    // A push button with a menu, so that it looks like its neighbours.
+    auto *sort = new QPushButton(QStringLiteral("Sort"), window);
     sort->setObjectName(QStringLiteral("sort"));
-    sort->setText(QStringLiteral("Sort"));
-    sort->setPopupMode(QToolButton::InstantPopup);
+    sort->setAutoDefault(false);
     auto *sortMenu = new QMenu(sort);
     sortMenu->setObjectName(QStringLiteral("sortMenu"));
     const std::pair<const char *, Playlist::SortKey> keys[] = {
@@ -202,7 +206,38 @@ void PlaylistWindow::onLoad() {
         }
     }
     if (m_owner)
-        window()->move(m_owner->geometry().bottomLeft());
+        placeBesideOwner();
+}
+
+// The player stays above other windows, so the editor must not open under it: below it
+// where its controls fit there, else above it, its height giving way to the room left.
+// Where neither fits it opens below and the window manager keeps it on the screen. A
+// window not yet shown is placed by its inside: its frame is added around that.
+void PlaylistWindow::placeBesideOwner() {
+    QWidget *editor = window();
+    const QRect owner = m_owner->frameGeometry();
+    QScreen *screen = m_owner->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const int frameTop = editor->style()->pixelMetric(QStyle::PM_TitleBarHeight) + FrameAllowance;
+    const int frameBottom = FrameAllowance;
+    const int least = editor->minimumSizeHint().height();
+    const int belowTop = owner.bottom() + 1 + frameTop;
+    const int below = area.bottom() + 1 - frameBottom - belowTop;
+    const int aboveBottom = owner.top() - frameBottom;
+    const int above = aboveBottom - frameTop - area.top();
+    const int x = area.isValid()
+                      ? std::clamp(owner.left(), area.left(),
+                                   std::max(area.left(), area.right() + 1 - editor->width()))
+                      : owner.left();
+    if (below < least && above >= least) {
+        const int height = std::min(editor->height(), above);
+        editor->resize(editor->width(), height);
+        editor->move(x, aboveBottom - height);
+        return;
+    }
+    if (below >= least)
+        editor->resize(editor->width(), std::min(editor->height(), below));
+    editor->move(x, belowTop);
 }
 
 void PlaylistWindow::onCloseRequest(bool &) {

@@ -82,6 +82,7 @@ private:
     void moveSelected(int direction);
     void showTotals();
     void saveGeometry();
+    void placeBesideOwner();
 
     Playlist *m_list;
     Questions m_questions;
