@@ -35,6 +35,10 @@ const QColor PlayingColor(255, 128, 128);
 const QColor SelectionColor(0x20, 0x30, 0x80);
 // The player's own text size.
 constexpr double SkinPointSize = 8.25;
+// The longest length the Length column makes room for: nine hours and more are cut.
+const QString WidestLength = QStringLiteral("0:00:00");
+// Room beside a column's text so that it does not touch the next column's.
+constexpr int CellPadding = 6;
 // The window manager's frame is not known before the window is first shown: this much
 // beyond a title bar's height is kept free for it above the window, and this much below.
 constexpr int FrameAllowance = 8;
@@ -127,10 +131,17 @@ void PlaylistWindow::createControls(FormWindow *window) {
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     QHeaderView *header = m_table->horizontalHeader();
-    header->setSectionResizeMode(PlaylistModel::NumberColumn, QHeaderView::ResizeToContents);
+    // The number and length columns are as wide as their widest possible text, worked out
+    // from the fonts: sized to their contents, they measured a thousand rows at every
+    // change of a large list.
+    header->setSectionResizeMode(PlaylistModel::NumberColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(PlaylistModel::TitleColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(PlaylistModel::LengthColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(PlaylistModel::LengthColumn, QHeaderView::Fixed);
     header->setHighlightSections(false);
+    header->resizeSection(PlaylistModel::LengthColumn,
+                          columnWidth(PlaylistModel::LengthColumn, WidestLength));
+    fitNumberColumn();
+    connect(m_list, &Playlist::changed, m_table, [this] { fitNumberColumn(); });
     m_table->installEventFilter(this);
     connect(m_table, &QTableView::doubleClicked, this, &PlaylistWindow::playRow);
     layout->addWidget(m_table, 1);
@@ -182,6 +193,31 @@ void PlaylistWindow::createControls(FormWindow *window) {
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     connect(m_find, &QLineEdit::textChanged, this, &PlaylistWindow::setFilter);
     showTotals();
+}
+
+// Wide enough for the text in the current track's bold and for the column's caption.
+int PlaylistWindow::columnWidth(int column, const QString &widest) const {
+    QFont bold = m_table->font();
+    bold.setBold(true);
+    QStyle *style = m_table->style();
+    // The item delegate's margin on either side of its text.
+    const int cellMargin =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    const int cell = QFontMetrics(bold).horizontalAdvance(widest) + cellMargin + CellPadding;
+    QHeaderView *header = m_table->horizontalHeader();
+    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int captionWidth = header->fontMetrics().horizontalAdvance(caption) +
+                             2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                             CellPadding;
+    return std::max(cell, captionWidth);
+}
+
+void PlaylistWindow::fitNumberColumn() {
+    const int digits = int(QString::number(std::max(m_list->size(), 1)).size());
+    const int width = columnWidth(PlaylistModel::NumberColumn, QString(digits, QLatin1Char('0')));
+    QHeaderView *header = m_table->horizontalHeader();
+    if (header->sectionSize(PlaylistModel::NumberColumn) != width)
+        header->resizeSection(PlaylistModel::NumberColumn, width);
 }
 
 void PlaylistWindow::forgetControls() {

@@ -83,6 +83,8 @@ private:
     void showTotals();
     void saveGeometry();
     void placeBesideOwner();
+    int columnWidth(int column, const QString &widest) const;
+    void fitNumberColumn();
 
     Playlist *m_list;
     Questions m_questions;
