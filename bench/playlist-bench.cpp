@@ -1,18 +1,20 @@
 // Measures a large playlist: a folder of many MP3 files added as the Playlist Editor adds
-// it, on the user-interface thread's event loop as the program runs it. Prints when the
-// first entries and all names were in the list, when every length was read, the longest
-// stall of the event loop meanwhile, the peak memory of the process, and how long saving
-// and restoring the whole list take. Exits non-zero when a goal is missed.
+// it (its Add Folder, through the PlaylistBuilder, with the tags and lengths read by a
+// TrackInfoFill and the window shown and drawing the list), on the user-interface
+// thread's event loop as the program runs it. Prints when the first entries, all names
+// and all lengths were in the list, the longest stall of the event loop meanwhile, the
+// peak memory of the process, and how long saving and restoring the whole list take.
+// Exits non-zero when a goal is missed.
 //
 // Usage: playlist-bench FOLDER   (the folder holds the files; bench/playlist-bench.sh
-// makes it)
-#include "playlist/FolderScan.h"
+// makes it and runs this under a virtual display or Qt's offscreen platform)
 #include "playlist/Playlist.h"
-#include "playlist/PlaylistFile.h"
+#include "playlist/PlaylistBuilder.h"
 #include "playlist/PlaylistStore.h"
-#include "playlist/TrackInfoReader.h"
+#include "playlist/PlaylistWindow.h"
+#include "playlist/TrackInfoFill.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,6 +29,10 @@ constexpr qint64 MemoryGoalKiB = 80 * 1024;
 constexpr qint64 SaveRestoreGoalMs = 200;
 // How often the stall watch looks at the clock.
 constexpr int WatchIntervalMs = 5;
+// How long the window has to show and draw itself before the folder is added.
+constexpr int FirstDrawMs = 500;
+// A run that has not read every length by then has hung; it fails rather than waits.
+constexpr int GiveUpMs = 120000;
 
 qint64 peakMemoryKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -38,25 +44,37 @@ qint64 peakMemoryKiB() {
     }
     return -1;
 }
+
+bool allLengthsKnown(const Playlist &list) {
+    for (const PlaylistEntry &entry : list.entries()) {
+        if (entry.playable() && entry.lengthSeconds < 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    // The settings store and the kept list go to a folder of the run's own.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: playlist-bench FOLDER\n");
         return 2;
     }
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
     Playlist list;
-    FolderScan scan;
-    TrackInfoReader reader;
+    PlaylistBuilder builder(&list);
+    TrackInfoFill fill(&list);
+    PlaylistWindow window(&list, &builder);
+    window.Show();
+
     QElapsedTimer clock;
     qint64 firstEntriesMs = -1;
     qint64 allNamesMs = -1;
     qint64 allLengthsMs = -1;
-    int lengthsRead = 0;
 
     // The longest gap between two turns of the event loop.
     qint64 longestStallMs = 0;
@@ -67,44 +85,33 @@ int main(int argc, char **argv) {
         longestStallMs = std::max(longestStallMs, sinceLastTurn.restart() - WatchIntervalMs);
     });
 
-    QObject::connect(&scan, &FolderScan::found, [&](const QStringList &paths) {
-        QList<PlaylistEntry> entries;
-        for (const QString &path : paths) {
-            PlaylistEntry entry;
-            entry.path = path;
-            entries << entry;
+    const auto finishWhenRead = [&] {
+        if (allNamesMs >= 0 && allLengthsMs < 0 && !fill.busy() && allLengthsKnown(list)) {
+            allLengthsMs = clock.elapsed();
+            app.quit();
         }
-        const int first = list.insert(list.size(), entries);
-        for (int row = first; row < list.size(); ++row)
-            reader.request(list.at(row).id, list.at(row).path);
+    };
+    QObject::connect(&builder, &PlaylistBuilder::firstAdded, [&] {
         if (firstEntriesMs < 0)
             firstEntriesMs = clock.elapsed();
     });
-    QObject::connect(&scan, &FolderScan::finished, [&] { allNamesMs = clock.elapsed(); });
-    QObject::connect(&reader, &TrackInfoReader::read,
-                     [&](const QList<TrackInfoReader::Info> &infos) {
-                         for (const TrackInfoReader::Info &info : infos) {
-                             const int row = list.rowOf(info.id);
-                             if (row < 0)
-                                 continue;
-                             PlaylistEntry entry = list.at(row);
-                             entry.title = info.title;
-                             entry.artist = info.artist;
-                             entry.lengthSeconds = info.lengthSeconds;
-                             list.updateEntry(entry);
-                         }
-                         lengthsRead += int(infos.size());
-                         if (allNamesMs >= 0 && lengthsRead >= list.size() && !reader.busy()) {
-                             allLengthsMs = clock.elapsed();
-                             app.quit();
-                         }
-                     });
+    QObject::connect(&builder, &PlaylistBuilder::finished, [&] {
+        allNamesMs = clock.elapsed();
+        finishWhenRead();
+    });
+    QObject::connect(&fill, &TrackInfoFill::filled, finishWhenRead);
+    QTimer::singleShot(GiveUpMs, &app, &QApplication::quit);
 
-    clock.start();
-    sinceLastTurn.start();
-    watch.start();
-    scan.start(QString::fromLocal8Bit(argv[1]));
+    // The window is up and drawn before the clock starts: its first drawing, which loads
+    // the fonts, is not the list's.
+    QTimer::singleShot(FirstDrawMs, [&] {
+        clock.start();
+        sinceLastTurn.start();
+        watch.start();
+        window.addFolder(QString::fromLocal8Bit(argv[1]));
+    });
     app.exec();
+    watch.stop();
 
     PlaylistStore store(&list, [] { return 0; });
     QElapsedTimer saving;
@@ -130,9 +137,9 @@ int main(int argc, char **argv) {
     std::printf("save / restore            %lld / %lld ms  (goal %lld ms each)\n", saveMs,
                 restoreMs, SaveRestoreGoalMs);
     const bool met = firstEntriesMs >= 0 && firstEntriesMs <= FirstEntriesGoalMs &&
-                     longestStallMs <= StallGoalMs && memoryKiB <= MemoryGoalKiB &&
-                     saveMs <= SaveRestoreGoalMs && restoreMs <= SaveRestoreGoalMs &&
-                     restored.size() == list.size();
+                     allLengthsMs >= 0 && longestStallMs <= StallGoalMs &&
+                     memoryKiB <= MemoryGoalKiB && saveMs <= SaveRestoreGoalMs &&
+                     restoreMs <= SaveRestoreGoalMs && restored.size() == list.size();
     std::printf("%s\n", met ? "all goals met" : "a goal was missed");
     return met ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Adds a folder of many MP3 files to a playlist as the Playlist Editor does and prints
-# the figures a large list must meet: the first entries within 1 s, no stall of the
-# event loop over 50 ms, below 80 MiB, saving and restoring the whole list under 200 ms.
+# Adds a folder of many MP3 files to a playlist as the Playlist Editor does, with the
+# editor shown, and prints the figures a large list must meet: the first entries within
+# 1 s, no stall of the event loop over 50 ms, below 80 MiB, saving and restoring the whole
+# list under 200 ms; and when all names and all lengths were in. Without a display the
+# editor is drawn by Qt's offscreen platform.
 # The folder is made here: copies (hard links) of one short file under many names, in
 # sub-folders of a hundred, as an album collection lies on a disk.
 #
@@ -28,4 +30,7 @@ for ((i = 0; i < files; ++i)); do
     ln "$work/tone.mp3" "$folder/track $((i % 100)).mp3"
 done
 sync
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export QT_QPA_PLATFORM=offscreen
+fi
 build/playlist-bench "$work/music"

@@ -18,9 +18,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
-#include <QToolButton>
 
 namespace {
 const QString GeometryPath = SettingNames::PlaylistWindowPath;
@@ -36,6 +37,13 @@ const QColor PlayingColor(255, 128, 128);
 const QColor SelectionColor(0x20, 0x30, 0x80);
 // The player's own text size.
 constexpr double SkinPointSize = 8.25;
+// The longest length the Length column makes room for: nine hours and more are cut.
+const QString WidestLength = QStringLiteral("0:00:00");
+// Room beside a column's text so that it does not touch the next column's.
+constexpr int CellPadding = 6;
+// The window manager's frame is not known before the window is first shown: this much
+// beyond a title bar's height is kept free for it above the window, and this much below.
+constexpr int FrameAllowance = 8;
 
 QPalette skinPalette(QPalette palette) {
     palette.setColor(QPalette::Window, FaceColor);
@@ -125,10 +133,17 @@ void PlaylistWindow::createControls(FormWindow *window) {
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     QHeaderView *header = m_table->horizontalHeader();
-    header->setSectionResizeMode(PlaylistModel::NumberColumn, QHeaderView::ResizeToContents);
+    // The number and length columns are as wide as their widest possible text, worked out
+    // from the fonts: sized to their contents, they measured a thousand rows at every
+    // change of a large list.
+    header->setSectionResizeMode(PlaylistModel::NumberColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(PlaylistModel::TitleColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(PlaylistModel::LengthColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(PlaylistModel::LengthColumn, QHeaderView::Fixed);
     header->setHighlightSections(false);
+    header->resizeSection(PlaylistModel::LengthColumn,
+                          columnWidth(PlaylistModel::LengthColumn, WidestLength));
+    fitNumberColumn();
+    connect(m_list, &Playlist::changed, m_table, [this] { fitNumberColumn(); });
     m_table->installEventFilter(this);
     connect(m_table, &QTableView::doubleClicked, this, &PlaylistWindow::playRow);
     layout->addWidget(m_table, 1);
@@ -148,10 +163,10 @@ void PlaylistWindow::createControls(FormWindow *window) {
     button("addFolder", QStringLiteral("Add Folder"), [this] { addFolder(); });
     button("remove", QStringLiteral("Remove"), [this] { removeSelected(); });
     button("clear", QStringLiteral("Clear"), [this] { m_list->clear(); });
-    auto *sort = new QToolButton(window);
+    // A push button with a menu, so that it looks like its neighbours.
+    auto *sort = new QPushButton(QStringLiteral("Sort"), window);
     sort->setObjectName(QStringLiteral("sort"));
-    sort->setText(QStringLiteral("Sort"));
-    sort->setPopupMode(QToolButton::InstantPopup);
+    sort->setAutoDefault(false);
     auto *sortMenu = new QMenu(sort);
     sortMenu->setObjectName(QStringLiteral("sortMenu"));
     const std::pair<const char *, Playlist::SortKey> keys[] = {
@@ -182,6 +197,31 @@ void PlaylistWindow::createControls(FormWindow *window) {
     showTotals();
 }
 
+// Wide enough for the text in the current track's bold and for the column's caption.
+int PlaylistWindow::columnWidth(int column, const QString &widest) const {
+    QFont bold = m_table->font();
+    bold.setBold(true);
+    QStyle *style = m_table->style();
+    // The item delegate's margin on either side of its text.
+    const int cellMargin =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    const int cell = QFontMetrics(bold).horizontalAdvance(widest) + cellMargin + CellPadding;
+    QHeaderView *header = m_table->horizontalHeader();
+    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int captionWidth = header->fontMetrics().horizontalAdvance(caption) +
+                             2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                             CellPadding;
+    return std::max(cell, captionWidth);
+}
+
+void PlaylistWindow::fitNumberColumn() {
+    const int digits = int(QString::number(std::max(m_list->size(), 1)).size());
+    const int width = columnWidth(PlaylistModel::NumberColumn, QString(digits, QLatin1Char('0')));
+    QHeaderView *header = m_table->horizontalHeader();
+    if (header->sectionSize(PlaylistModel::NumberColumn) != width)
+        header->resizeSection(PlaylistModel::NumberColumn, width);
+}
+
 void PlaylistWindow::forgetControls() {
     m_model = nullptr;
     m_filter = nullptr;
@@ -204,7 +244,38 @@ void PlaylistWindow::onLoad() {
         }
     }
     if (m_owner)
-        window()->move(m_owner->geometry().bottomLeft());
+        placeBesideOwner();
+}
+
+// The player stays above other windows, so the editor must not open under it: below it
+// where its controls fit there, else above it, its height giving way to the room left.
+// Where neither fits it opens below and the window manager keeps it on the screen. A
+// window not yet shown is placed by its inside: its frame is added around that.
+void PlaylistWindow::placeBesideOwner() {
+    QWidget *editor = window();
+    const QRect owner = m_owner->frameGeometry();
+    QScreen *screen = m_owner->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const int frameTop = editor->style()->pixelMetric(QStyle::PM_TitleBarHeight) + FrameAllowance;
+    const int frameBottom = FrameAllowance;
+    const int least = editor->minimumSizeHint().height();
+    const int belowTop = owner.bottom() + 1 + frameTop;
+    const int below = area.bottom() + 1 - frameBottom - belowTop;
+    const int aboveBottom = owner.top() - frameBottom;
+    const int above = aboveBottom - frameTop - area.top();
+    const int x = area.isValid()
+                      ? std::clamp(owner.left(), area.left(),
+                                   std::max(area.left(), area.right() + 1 - editor->width()))
+                      : owner.left();
+    if (below < least && above >= least) {
+        const int height = std::min(editor->height(), above);
+        editor->resize(editor->width(), height);
+        editor->move(x, aboveBottom - height);
+        return;
+    }
+    if (below >= least)
+        editor->resize(editor->width(), std::min(editor->height(), below));
+    editor->move(x, belowTop);
 }
 
 void PlaylistWindow::onCloseRequest(bool &) {

@@ -82,6 +82,9 @@ private:
     void moveSelected(int direction);
     void showTotals();
     void saveGeometry();
+    void placeBesideOwner();
+    int columnWidth(int column, const QString &widest) const;
+    void fitNumberColumn();
 
     Playlist *m_list;
     Questions m_questions;

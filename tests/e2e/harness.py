@@ -167,6 +167,15 @@ class Desktop:
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def frame(self, wid):
+        """The window with the window manager's frame around it: (x, y, width, height)."""
+        x, y, width, height = self.geometry(wid)
+        out = self.run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False)
+        extents = [int(v) for v in re.findall(r"\d+", out.split("=", 1)[-1])] if "=" in out \
+            else [0, 0, 0, 0]
+        left, right, top, bottom = (extents + [0, 0, 0, 0])[:4]
+        return x - left, y - top, width + left + right, height + top + bottom
+
     def window_name(self, wid):
         return self.run("xdotool", "getwindowname", str(wid), check=False).strip()
 
@@ -520,9 +529,10 @@ class Player:
     def shade(self):
         return self.find(*self.size_of("shade"))
 
-    def choose_file(self, path, timeout=5):
-        """Types a full path into the file dialog that is open (or about to open)."""
-        dialog = self.file_dialog(timeout)
+    def choose_file(self, path, timeout=5, title=r"^(Open|Save)"):
+        """Types a full path into the file or folder dialog that is open (or about to
+        open), found by its title."""
+        dialog = self.file_dialog(timeout, title)
         self.desktop.run("xdotool", "windowactivate", "--sync", str(dialog), check=False)
         # The name field holds the previous choice, selected or not.
         self.desktop.key("ctrl+a")
@@ -530,9 +540,8 @@ class Player:
         self.desktop.key("Return")
         wait_until(lambda: dialog not in self.windows(), 5, what="the file dialog to close")
 
-    def file_dialog(self, timeout=5):
-        return wait_until(lambda: self.find_named(r"^(Open|Save)"), timeout,
-                          what="the file dialog")
+    def file_dialog(self, timeout=5, title=r"^(Open|Save)"):
+        return wait_until(lambda: self.find_named(title), timeout, what="the file dialog")
 
     def message_box(self, timeout=5):
         def box():
