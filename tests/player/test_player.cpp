@@ -501,6 +501,14 @@ private slots:
         QVERIFY(SingleInstance(Jorvane::title()).activateRunning({folder + "/sub folder"}));
         QVERIFY(handed.wait(2000));
         QCOMPARE(handed.first().first().toStringList(), QStringList{folder + "/sub folder"});
+
+        // Of several paths that all name nothing, none is left: the player only comes to
+        // the front.
+        handed.clear();
+        QSignalSpy activated(&running, &SingleInstance::activationRequested);
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning({"/no/a.mp3", "/no/b.mp3"}));
+        QVERIFY(activated.wait(2000));
+        QVERIFY(handed.isEmpty());
     }
 
     // The running player adds what is handed over to the end of its list, plays the first
