@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <QFileInfo>
+
 namespace {
 const QString EndOfOptions = QStringLiteral("--");
 // Qt's options that take the next word as their value, and those that stand alone
@@ -54,6 +56,20 @@ CommandLine::CommandLine(const QStringList &arguments) {
     m_fileWords = arguments.mid(i);
 }
 
+QStringList CommandLine::files() const {
+    if (m_fileWords.isEmpty())
+        return {};
+    const QString text = m_fileWords.join(QLatin1Char(' '));
+    if (QFileInfo(text).isFile())
+        return {text};
+    const QString unquoted = QString(text).remove(QLatin1Char('"'));
+    if (QFileInfo(unquoted).isFile() || m_fileWords.size() == 1)
+        return unquoted.isEmpty() ? QStringList() : QStringList{unquoted};
+    QStringList paths = m_fileWords;
+    paths.removeAll(QString());
+    return paths;
+}
+
 int CommandLine::qtOptionLength(const QString &word) {
     // Qt reads "--style" as "-style".
     const QString name = word.mid(word.startsWith(EndOfOptions) ? 2 : 1);
@@ -67,15 +83,18 @@ int CommandLine::qtOptionLength(const QString &word) {
 
 QString CommandLine::usage() {
     return QStringLiteral(
-        "Usage: jorvane [QT-OPTION...] [--] [FILE]\n"
-        "Plays the MP3 file FILE in the Jorvane player. When a player of this user already\n"
-        "runs, FILE is handed to it, which plays it and comes to the front.\n"
+        "Usage: jorvane [QT-OPTION...] [--] [FILE...]\n"
+        "Plays MP3 files in the Jorvane player: each FILE is an MP3 file, a folder (every MP3\n"
+        "file under it) or a playlist (.m3u, .m3u8, .pls). Together they become the list, and\n"
+        "its first track plays. When a player of this user already runs, the files are handed\n"
+        "to it, which adds them to its list, plays the first of them and comes to the front.\n"
         "\n"
         "  -h, --help     show this help and exit\n"
         "      --version  show the version and exit\n"
         "  --             end of the options: a FILE whose name starts with '-' follows it\n"
         "\n"
-        "The words of FILE are joined by blanks, so a path with blanks needs no quotes.\n"
+        "When the words joined by blanks name an existing file, they are that one file, so a\n"
+        "path with blanks needs no quotes.\n"
         "Qt's own options, such as -platform NAME and -display DISPLAY, come before FILE.\n");
 }
 

@@ -8,14 +8,15 @@
 //     jorvane [QT-OPTION...] [-h | --help | --version] [--] [FILE...]
 //
 // Options are read up to "--" or the first word that is not an option; every word from
-// there on belongs to FILE, so "Artist - Live.mp3" needs no quotes and "--" lets a name
-// start with '-'. A lone "-" is a FILE word, as it is for other tools. Qt's own options
-// (-platform NAME, -display DISPLAY, -style=NAME, either with one dash or two) go to the
-// application object, and only they do. A plain value; any thread.
+// there on belongs to FILE, and "--" lets a name start with '-'. A lone "-" is a FILE
+// word, as it is for other tools. Qt's own options (-platform NAME, -display DISPLAY,
+// -style=NAME, either with one dash or two) go to the application object, and only they
+// do. Which files the FILE words name is decided by files(), which looks at the file
+// system. A plain value; any thread.
 class CommandLine {
 public:
     enum class Action {
-        // Start the player (or hand FILE to the one that runs).
+        // Start the player (or hand the files to the one that runs).
         Run,
         // Print usage or the version on standard output and end with ExitSuccess.
         ShowHelp,
@@ -34,9 +35,13 @@ public:
     Action action() const { return m_action; }
     // Qt's options among the arguments, in their order, values included.
     QStringList qtArguments() const { return m_qtArguments; }
-    // The FILE words joined by blanks: the text the player reads its file from. Empty
-    // when no file was named.
-    QString fileText() const { return m_fileWords.join(QLatin1Char(' ')); }
+    // The files, folders and list files the FILE words name, in their order, as written
+    // (a relative path stays relative). The words joined by blanks are one file when they
+    // name an existing file, so "Artist - Live.mp3" needs no quotes; so are they with
+    // their double quotes removed, so a command line quoted as a whole names its file.
+    // Otherwise each word is a path of its own, and a single word loses its quotes as
+    // before. Empty words name nothing. Empty when no file was named.
+    QStringList files() const;
     // For Refuse: what was wrong, one line without the program's name.
     QString error() const { return m_error; }
 

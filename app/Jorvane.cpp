@@ -33,9 +33,8 @@ std::function<void()> &terminator() {
 }
 } // namespace
 
-Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &commandLine,
-                 QObject *parent)
-    : QObject(parent), m_commandLine(commandLine) {
+Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QStringList &files, QObject *parent)
+    : QObject(parent), m_commandLineFiles(files) {
     Q_ASSERT(!current);
     auto watch = std::make_unique<EngineWatch>(std::move(engine));
     m_watch = watch.get();

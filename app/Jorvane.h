@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -27,9 +28,9 @@ class VersionCheck;
 class Jorvane : public QObject {
     Q_OBJECT
 public:
-    // engine is the player engine the session drives; commandLine is the text after the
-    // program's name, as the shell gave it.
-    Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QString &commandLine,
+    // engine is the player engine the session drives; files are what the command line
+    // names (CommandLine::files()), relative paths still relative.
+    Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QStringList &files,
             QObject *parent = nullptr);
     ~Jorvane() override;
 
@@ -42,7 +43,7 @@ public:
     AbstractMp3Play *engine() const { return m_engine.get(); }
     // The same engine, as the desktop's media controls follow it.
     EngineWatch *engineWatch() const { return m_watch; }
-    QString commandLine() const { return m_commandLine; }
+    QStringList commandLineFiles() const { return m_commandLineFiles; }
 
     UpdateWindow *update() const { return m_update.get(); }
     EncoderWindow *encoder() const { return m_encoder.get(); }
@@ -77,7 +78,7 @@ private:
 
     std::unique_ptr<AbstractMp3Play> m_engine;
     std::unique_ptr<PlaybackSession> m_session;
-    QString m_commandLine;
+    QStringList m_commandLineFiles;
     std::unique_ptr<PreferencesWindow> m_preferences;
     std::unique_ptr<StripWindow> m_strip;
     std::unique_ptr<UpdateWindow> m_update;

@@ -53,7 +53,7 @@ int main(int argc, char **argv) {
     // The player hides into the notification area; only ExitProgram ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Jorvane jorvane(std::make_unique<Mp3Play>(), commandLine.fileText());
+    Jorvane jorvane(std::make_unique<Mp3Play>(), commandLine.files());
     jorvane.connectSystemServices();
     jorvane.start();
     if (jorvane.isEnding())

@@ -1,5 +1,7 @@
 #include "desktop/EngineWatch.h"
 
+#include <utility>
+
 EngineWatch::EngineWatch(std::unique_ptr<AbstractMp3Play> inner, QObject *parent)
     : AbstractMp3Play(parent), m_inner(std::move(inner)) {
     connect(m_inner.get(), &AbstractMp3Play::FramePlayed, this, &AbstractMp3Play::FramePlayed);
@@ -16,6 +18,19 @@ EngineWatch::EngineWatch(std::unique_ptr<AbstractMp3Play> inner, QObject *parent
         emit OpenFailed(message);
         emit changed();
     });
+    // The path changes before anyone hears of the new track, so that a listener of
+    // NextStarted reads the new file's path.
+    connect(m_inner.get(), &AbstractMp3Play::NextStarted, this, [this] {
+        m_openPath = std::exchange(m_queuedPath, QString());
+        emit NextStarted();
+        emit changed();
+    });
+    connect(m_inner.get(), &AbstractMp3Play::NextFailed, this,
+            [this](const QString &path, const QString &message) {
+                if (path == m_queuedPath)
+                    m_queuedPath.clear();
+                emit NextFailed(path, message);
+            });
 }
 
 EngineWatch::~EngineWatch() {
@@ -26,6 +41,7 @@ short EngineWatch::OpenFile(const QString &path, const QString &output) {
     const short result = m_inner->OpenFile(path, output);
     if (output.isEmpty())
         m_openPath = path;
+    m_queuedPath.clear();
     emit changed();
     return result;
 }
@@ -33,7 +49,13 @@ short EngineWatch::OpenFile(const QString &path, const QString &output) {
 void EngineWatch::OpenForPlaying(const QString &path) {
     m_inner->OpenForPlaying(path);
     m_openPath = path;
+    m_queuedPath.clear();
     emit changed();
+}
+
+void EngineWatch::QueueNext(const QString &path) {
+    m_inner->QueueNext(path);
+    m_queuedPath = path;
 }
 
 short EngineWatch::Play() {
@@ -50,6 +72,7 @@ short EngineWatch::Pause() {
 
 short EngineWatch::Stop() {
     const short result = m_inner->Stop();
+    m_queuedPath.clear();
     emit changed();
     return result;
 }

@@ -8,7 +8,8 @@
 // windows (the desktop's media controls) when what they show may have changed, whichever
 // window or button made the call. It owns the inner engine and relays its events as its
 // own. changed() follows OpenFile, OpenForPlaying, Play, Pause, Stop, SetVolume and a
-// delivered FileOpened, OpenFailed or PlayEnded; seeked() follows Seek with the frame asked for.
+// delivered FileOpened, OpenFailed, PlayEnded or NextStarted; seeked() follows Seek with the
+// frame asked for.
 // Nothing is polled: a listener reads the engine when told. User-interface thread only, like the
 // engine.
 class EngineWatch : public AbstractMp3Play {
@@ -17,11 +18,13 @@ public:
     explicit EngineWatch(std::unique_ptr<AbstractMp3Play> inner, QObject *parent = nullptr);
     ~EngineWatch() override;
 
-    // The path of the last file opened to be played, empty before the first.
+    // The path of the file opened to be played last, or of the queued file once it is
+    // heard; empty before the first.
     QString openPath() const { return m_openPath; }
 
     short OpenFile(const QString &path, const QString &output) override;
     void OpenForPlaying(const QString &path) override;
+    void QueueNext(const QString &path) override;
     QString ErrorText() const override { return m_inner->ErrorText(); }
     short Play() override;
     short Pause() override;
@@ -65,4 +68,6 @@ signals:
 private:
     std::unique_ptr<AbstractMp3Play> m_inner;
     QString m_openPath;
+    // What QueueNext asked for last, until it is heard or dropped.
+    QString m_queuedPath;
 };

@@ -13,6 +13,22 @@ QString MprisPlayer::PlaybackStatus() const {
     return m_service->playbackStatus();
 }
 
+QString MprisPlayer::LoopStatus() const {
+    return m_service->loopStatus();
+}
+
+void MprisPlayer::setLoopStatus(const QString &status) {
+    m_service->setLoopStatus(status);
+}
+
+bool MprisPlayer::Shuffle() const {
+    return m_service->shuffle();
+}
+
+void MprisPlayer::setShuffle(bool on) {
+    m_service->setShuffle(on);
+}
+
 QVariantMap MprisPlayer::Metadata() const {
     return m_service->metadata();
 }
@@ -23,6 +39,14 @@ double MprisPlayer::Volume() const {
 
 void MprisPlayer::setVolume(double volume) {
     m_service->setVolume(volume);
+}
+
+bool MprisPlayer::CanGoNext() const {
+    return m_service->canGoNext();
+}
+
+bool MprisPlayer::CanGoPrevious() const {
+    return m_service->canGoPrevious();
 }
 
 bool MprisPlayer::CanPlay() const {
@@ -39,6 +63,14 @@ bool MprisPlayer::CanSeek() const {
 
 qlonglong MprisPlayer::Position() const {
     return m_service->position();
+}
+
+void MprisPlayer::Next() {
+    m_service->next();
+}
+
+void MprisPlayer::Previous() {
+    m_service->previous();
 }
 
 void MprisPlayer::Pause() {

@@ -7,12 +7,14 @@
 class MprisService;
 class QDBusMessage;
 
-// org.mpris.MediaPlayer2.Player on the service's object. Times are microseconds. There is
-// one file at a time: Next and Previous do nothing, and the rate is fixed at 1.0.
-// OpenUri takes file: addresses (file://localhost/ too) of MP3 files the engine can open
-// and answers anything else with org.freedesktop.DBus.Error.InvalidArgs, leaving the
-// current track as it is. A seek past the end of the file and SetPosition
-// with another track's id or a position outside the file are ignored, as MPRIS asks.
+// org.mpris.MediaPlayer2.Player on the service's object. Times are microseconds. Next and
+// Previous move through the player's list; LoopStatus is "Track" for the Repeat button,
+// "Playlist" for repeating the list, else "None"; Shuffle is the list's; the rate is fixed
+// at 1.0. OpenUri takes file: addresses (file://localhost/ too) of MP3 files the engine
+// can open and answers anything else with org.freedesktop.DBus.Error.InvalidArgs, leaving
+// the current track as it is. A seek past the end of the track goes on to the next one,
+// and is ignored when there is none; SetPosition with another track's id or a position
+// outside the track is ignored, as MPRIS asks. An unknown LoopStatus is ignored.
 // The interface is described by hand so that Position says it is never announced in
 // PropertiesChanged: clients then ask for it instead of waiting. User-interface thread
 // only.
@@ -41,6 +43,8 @@ class MprisPlayer : public QDBusAbstractAdaptor {
                 "      <arg name=\"Position\" type=\"x\"/>\n"
                 "    </signal>\n"
                 "    <property name=\"PlaybackStatus\" type=\"s\" access=\"read\"/>\n"
+                "    <property name=\"LoopStatus\" type=\"s\" access=\"readwrite\"/>\n"
+                "    <property name=\"Shuffle\" type=\"b\" access=\"readwrite\"/>\n"
                 "    <property name=\"Rate\" type=\"d\" access=\"readwrite\"/>\n"
                 "    <property name=\"MinimumRate\" type=\"d\" access=\"read\"/>\n"
                 "    <property name=\"MaximumRate\" type=\"d\" access=\"read\"/>\n"
@@ -64,6 +68,8 @@ class MprisPlayer : public QDBusAbstractAdaptor {
                 "    </property>\n"
                 "  </interface>\n")
     Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE setLoopStatus)
+    Q_PROPERTY(bool Shuffle READ Shuffle WRITE setShuffle)
     Q_PROPERTY(double Rate READ Rate WRITE setRate)
     Q_PROPERTY(double MinimumRate READ Rate)
     Q_PROPERTY(double MaximumRate READ Rate)
@@ -71,7 +77,7 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     Q_PROPERTY(double Volume READ Volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(bool CanGoNext READ CanGoNext)
-    Q_PROPERTY(bool CanGoPrevious READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
     Q_PROPERTY(bool CanPlay READ CanPlay)
     Q_PROPERTY(bool CanPause READ CanPause)
     Q_PROPERTY(bool CanSeek READ CanSeek)
@@ -80,21 +86,26 @@ public:
     explicit MprisPlayer(MprisService *service);
 
     QString PlaybackStatus() const;
+    QString LoopStatus() const;
+    void setLoopStatus(const QString &status);
+    bool Shuffle() const;
+    void setShuffle(bool on);
     double Rate() const { return 1.0; }
     void setRate(double) {}
     QVariantMap Metadata() const;
     double Volume() const;
     void setVolume(double volume);
     qlonglong Position() const;
-    bool CanGoNext() const { return false; }
+    bool CanGoNext() const;
+    bool CanGoPrevious() const;
     bool CanPlay() const;
     bool CanPause() const;
     bool CanSeek() const;
     bool CanControl() const { return true; }
 
 public slots:
-    void Next() {}
-    void Previous() {}
+    void Next();
+    void Previous();
     void Pause();
     void PlayPause();
     void Stop();

@@ -7,6 +7,7 @@
 #include "desktop/MprisPlayer.h"
 #include "desktop/MprisRoot.h"
 #include "player/PlayerWindow.h"
+#include "playlist/Playlist.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -18,7 +19,9 @@
 
 namespace {
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
+const QString LoopNone = QStringLiteral("None");
+const QString LoopTrack = QStringLiteral("Track");
+const QString LoopPlaylist = QStringLiteral("Playlist");
 } // namespace
 
 MprisService::MprisService(PlaybackSession *session, PlayerWindow *player, EngineWatch *engine,
@@ -33,6 +36,13 @@ MprisService::MprisService(PlaybackSession *session, PlayerWindow *player, Engin
     // What can be done changes with the file chosen, before the engine hears of it.
     connect(session, &PlaybackSession::fileChanged, this, &MprisService::refresh);
     connect(session, &PlaybackSession::stateChanged, this, &MprisService::refresh);
+    connect(session, &PlaybackSession::repeatChanged, this, &MprisService::refresh);
+    // The list decides what Next and Previous reach, and names the track.
+    Playlist *list = session->playlist();
+    connect(list, &Playlist::changed, this, &MprisService::refresh);
+    connect(list, &Playlist::currentChanged, this, &MprisService::refresh);
+    connect(list, &Playlist::modesChanged, this, &MprisService::refresh);
+    connect(list, &Playlist::entryChanged, this, &MprisService::listEntryChanged);
     refresh();
 }
 
@@ -69,10 +79,21 @@ QString MprisService::playbackStatus() const {
     }
 }
 
+// The Repeat button plays the track again before the list repeats, so it wins.
+QString MprisService::loopStatus() const {
+    if (m_session->repeat())
+        return LoopTrack;
+    return m_session->playlist()->repeatAll() ? LoopPlaylist : LoopNone;
+}
+
+bool MprisService::shuffle() const {
+    return m_session->playlist()->shuffle();
+}
+
 QString MprisService::trackId() const {
     if (m_trackPath.isEmpty())
         return QLatin1String(NoTrack);
-    return QStringLiteral("/org/mpris/MediaPlayer2/jorvane/track/%1").arg(m_trackNumber);
+    return QLatin1String(TrackPrefix) + QString::number(m_trackEntry);
 }
 
 qlonglong MprisService::frameToUs(double frame) const {
@@ -101,6 +122,9 @@ QVariantMap MprisService::metadata() const {
         if (!album.isEmpty())
             data.insert(QStringLiteral("xesam:album"), album);
     }
+    const Playlist *list = m_session->playlist();
+    if (const int row = list->rowOf(m_trackEntry); row >= 0 && list->at(row).trackNumber > 0)
+        data.insert(QStringLiteral("xesam:trackNumber"), list->at(row).trackNumber);
     data.insert(QStringLiteral("mpris:length"), lengthUs());
     data.insert(QStringLiteral("xesam:url"),
                 QUrl::fromLocalFile(m_trackPath).toString(QUrl::FullyEncoded));
@@ -120,6 +144,14 @@ qlonglong MprisService::position() const {
 
 double MprisService::volume() const {
     return m_engine->VolumeRight() / 100.0;
+}
+
+bool MprisService::canGoNext() const {
+    return m_session->canGoNext();
+}
+
+bool MprisService::canGoPrevious() const {
+    return m_session->canGoPrevious();
 }
 
 bool MprisService::canPlay() const {
@@ -159,13 +191,44 @@ void MprisService::stop() {
     m_player->stop();
 }
 
-// A seek before the start goes to the start; one past the end would be a Next, which this
-// player has not, so it is ignored. The position is never negative, so only a forward
-// offset can overflow, and a target beyond the range of microseconds is past any end.
+void MprisService::next() {
+    m_session->next();
+}
+
+void MprisService::previous() {
+    m_session->previous();
+}
+
+// Track and Playlist each leave the other mode as it is, except that Playlist turns the
+// Repeat button off, which would otherwise hide it.
+void MprisService::setLoopStatus(const QString &status) {
+    Playlist *list = m_session->playlist();
+    if (status == LoopNone) {
+        m_session->setRepeat(false);
+        list->setRepeatAll(false);
+    } else if (status == LoopTrack) {
+        m_session->setRepeat(true);
+    } else if (status == LoopPlaylist) {
+        m_session->setRepeat(false);
+        list->setRepeatAll(true);
+    }
+}
+
+void MprisService::setShuffle(bool on) {
+    m_session->playlist()->setShuffle(on);
+}
+
+// A seek before the start goes to the start; one past the end is a Next, and is ignored
+// when there is no next track. The position is never negative, so only a forward offset
+// can overflow, and a target beyond the range of microseconds is past any end.
 void MprisService::seekBy(qlonglong offset) {
-    const qlonglong from = position();
-    if (offset > std::numeric_limits<qlonglong>::max() - from)
+    if (m_engine->State() == PlayState::Stopped)
         return;
+    const qlonglong from = position();
+    if (offset > std::numeric_limits<qlonglong>::max() - from || from + offset > lengthUs()) {
+        next();
+        return;
+    }
     seekTo(std::max<qlonglong>(0, from + offset));
 }
 
@@ -222,13 +285,28 @@ void MprisService::announceSeek(int frame) {
         emit m_playerAdaptor->Seeked(position());
 }
 
+void MprisService::followListEntry() {
+    const Playlist *list = m_session->playlist();
+    if (const int row = list->currentRow(); row >= 0 && list->at(row).path == m_trackPath)
+        m_trackEntry = list->at(row).id;
+}
+
+// Of the entries the tag reader fills in, only the track's changes the metadata; a mark
+// changes what Next and Previous reach.
+void MprisService::listEntryChanged(int row) {
+    const PlaylistEntry &entry = m_session->playlist()->at(row);
+    if (entry.id == m_trackEntry || !entry.playable())
+        refresh();
+}
+
 void MprisService::refresh() {
     const QString path = m_engine->openPath();
     if (path != m_trackPath) {
         m_trackPath = path;
-        ++m_trackNumber;
+        m_trackEntry = 0;
         m_seekFrame = -1;
     }
+    followListEntry();
     // The picture arrives with the open's result, after the path changed.
     const QByteArray picture = m_engine->TagPicture();
     if (picture.size() != m_artPictureSize || path != m_artPath) {
@@ -241,6 +319,9 @@ void MprisService::refresh() {
     const QString status = playbackStatus();
     if (status != m_status)
         changed.insert(QStringLiteral("PlaybackStatus"), m_status = status);
+    const QString loop = loopStatus();
+    if (loop != m_loopStatus)
+        changed.insert(QStringLiteral("LoopStatus"), m_loopStatus = loop);
     const QVariantMap data = metadata();
     if (data != m_metadata)
         changed.insert(QStringLiteral("Metadata"), m_metadata = data);
@@ -248,7 +329,8 @@ void MprisService::refresh() {
     if (level != m_volume)
         changed.insert(QStringLiteral("Volume"), m_volume = level);
     const std::pair<const char *, bool> abilities[] = {
-        {"CanPlay", canPlay()}, {"CanPause", canPause()}, {"CanSeek", canSeek()}};
+        {"Shuffle", shuffle()}, {"CanGoNext", canGoNext()}, {"CanGoPrevious", canGoPrevious()},
+        {"CanPlay", canPlay()}, {"CanPause", canPause()},   {"CanSeek", canSeek()}};
     for (const auto &[name, able] : abilities) {
         const QString key = QLatin1String(name);
         if (!m_abilities.contains(key) || m_abilities.value(key) != able) {

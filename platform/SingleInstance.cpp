@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -35,14 +36,23 @@ constexpr mode_t OwnerOnlyFileMode = 0600;
 constexpr mode_t GroupAndOtherBits = 077;
 const QByteArray ActivateRequest = "activate\n";
 const QByteArray OpenPrefix = "open ";
+const QByteArray OpenAllPrefix = "open-all ";
+constexpr char PathSeparator = '\0';
 
-// A file that cannot travel in one request line is not handed over; the running instance
+// Files that cannot travel in one request line are not handed over; the running instance
 // still comes to the front.
-QByteArray requestFor(const QString &file) {
-    if (file.isEmpty())
+QByteArray requestFor(const QStringList &files) {
+    QByteArrayList paths;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (files.size() == 1 || info.exists())
+            paths << info.absoluteFilePath().toUtf8();
+    }
+    if (paths.isEmpty() || paths.size() > SingleInstance::MaxPaths)
         return ActivateRequest;
+    const bool one = files.size() == 1 && !QFileInfo(files.constFirst()).isDir();
     const QByteArray request =
-        OpenPrefix + QFileInfo(file).absoluteFilePath().toUtf8() + QByteArray("\n");
+        (one ? OpenPrefix : OpenAllPrefix) + paths.join(PathSeparator) + QByteArray("\n");
     if (request.size() > SingleInstance::MaxRequest || request.count('\n') != 1)
         return ActivateRequest;
     return request;
@@ -106,7 +116,7 @@ QString SingleInstance::socketPath() const {
     return QDir(folder).filePath(m_title + QStringLiteral(".instance"));
 }
 
-bool SingleInstance::activateRunning(const QString &file) {
+bool SingleInstance::activateRunning(const QStringList &files) {
     const QString path = socketPath();
     if (path.isEmpty())
         return false;
@@ -118,13 +128,15 @@ bool SingleInstance::activateRunning(const QString &file) {
         socket.abort();
         return false;
     }
-    socket.write(requestFor(file));
-    socket.waitForBytesWritten(AnswerMs);
+    socket.write(requestFor(files));
+    // A long request goes out in several writes; this instance may end right after.
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(AnswerMs)) {
+    }
     socket.disconnectFromServer();
     return true;
 }
 
-bool SingleInstance::listen(const QString &file) {
+bool SingleInstance::listen(const QStringList &files) {
     if (m_listener.isValid())
         return true;
     const QString path = socketPath();
@@ -147,7 +159,7 @@ bool SingleInstance::listen(const QString &file) {
                 QStringLiteral("cannot lock %1: %2").arg(lockPath, qt_error_string(errno)));
             return true;
         }
-        if (activateRunning(file))
+        if (activateRunning(files))
             return false;
         if (deadline.hasExpired()) {
             runUnguarded(QStringLiteral("the instance holding %1 does not answer").arg(lockPath));
@@ -250,12 +262,33 @@ void SingleInstance::readRequest(QLocalSocket *client) {
         emit activationRequested();
         return;
     }
-    if (!request.startsWith(OpenPrefix) || !request.endsWith('\n'))
+    if (!request.endsWith('\n'))
+        return;
+    if (request.startsWith(OpenAllPrefix)) {
+        readOpenAll(request.mid(OpenAllPrefix.size()).chopped(1));
+        return;
+    }
+    if (!request.startsWith(OpenPrefix))
         return;
     const QString path = QString::fromUtf8(request.mid(OpenPrefix.size()).chopped(1));
     const QFileInfo info(path);
     if (info.isAbsolute() && (info.isFile() || !info.exists()))
-        emit fileHandedOver(info.absoluteFilePath());
+        emit filesHandedOver({info.absoluteFilePath()});
     else
         emit activationRequested();
+}
+
+void SingleInstance::readOpenAll(const QByteArray &body) {
+    if (body.count(PathSeparator) >= MaxPaths)
+        return;
+    QStringList paths;
+    for (const QByteArray &part : body.split(PathSeparator)) {
+        const QFileInfo info(QString::fromUtf8(part));
+        if (!info.isAbsolute() || !(info.isFile() || info.isDir())) {
+            emit activationRequested();
+            return;
+        }
+        paths << info.absoluteFilePath();
+    }
+    emit filesHandedOver(paths);
 }

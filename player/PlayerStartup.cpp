@@ -27,12 +27,13 @@ void setTextColor(QWidget *widget, const QColor &color) {
     widget->setPalette(palette);
 }
 
-// A command line quoted as a whole loses its quotes, but one that names an existing
-// file as it stands is that file, whose name may hold quotes of its own.
-QString fileOfCommandLine(const QString &commandLine) {
-    if (QFileInfo(commandLine).isFile())
-        return commandLine;
-    return QString(commandLine).remove(QLatin1Char('"'));
+// What the command line names, made absolute: the addresses are shown to the desktop and
+// handed to a running player, and the folder they are relative to may change.
+QStringList commandLinePaths() {
+    QStringList paths;
+    for (const QString &file : jorvane().commandLineFiles())
+        paths << QFileInfo(file).absoluteFilePath();
+    return paths;
 }
 } // namespace
 
@@ -94,12 +95,8 @@ PlayerWindow::StepResult PlayerWindow::startupFromColours() {
     if (checkForUpdate && !checkForUpdate())
         return StepResult::Failed;
 
-    const QString file = fileOfCommandLine(jorvane().commandLine());
-    if (!file.isEmpty()) {
-        // Made absolute now: the file's address is shown to the desktop, and the folder it
-        // is relative to may change.
-        m_session->startWith(QFileInfo(file).absoluteFilePath());
-        m_session->scheduleOpen();
+    if (const QStringList paths = commandLinePaths(); !paths.isEmpty()) {
+        m_session->startWithList(paths);
         emit stripRefreshWanted(true);
     }
 
@@ -118,20 +115,23 @@ PlayerWindow::StepResult PlayerWindow::startupFromColours() {
     return StepResult::Done;
 }
 
-// Another player of this user runs: it comes to the front and plays the file of this
-// start's command line, and this one ends before any timer fires.
+// Another player of this user runs: it comes to the front, adds the files of this start's
+// command line to its list and plays the first of them, and this one ends before any
+// timer fires.
 PlayerWindow::StepResult PlayerWindow::singleInstanceStep() {
     if (!m_instance) {
         m_instance = new SingleInstance(Jorvane::title(), this);
         connect(m_instance, &SingleInstance::activationRequested, this,
                 &PlayerWindow::bringToFront);
-        connect(m_instance, &SingleInstance::fileHandedOver, this, [this](const QString &path) {
-            takeFileChoice(path);
-            bringToFront();
-        });
+        connect(m_instance, &SingleInstance::filesHandedOver, this,
+                [this](const QStringList &paths) {
+                    m_fileDialog.setFileName(paths.constFirst());
+                    m_session->addAndPlay(paths);
+                    bringToFront();
+                });
     }
-    const QString file = m_session->currentFile();
-    if (!m_instance->activateRunning(file) && m_instance->listen(file))
+    const QStringList paths = commandLinePaths();
+    if (!m_instance->activateRunning(paths) && m_instance->listen(paths))
         return StepResult::Done;
     QGuiApplication::setApplicationDisplayName(EndingTitle);
     window()->setWindowTitle(EndingTitle);

@@ -36,6 +36,13 @@ void PlayerWindow::connectSession() {
     connect(m_session, &PlaybackSession::volumeChanged, this,
             [this](int, int right) { showVolumeBar(right); });
     connect(m_session, &PlaybackSession::volumeAtEnd, this, &PlayerWindow::showWholeVolumeBar);
+    // The media controls set repeat too; the button shows it whoever did.
+    connect(m_session, &PlaybackSession::repeatChanged, this, [this](bool on) {
+        if (!m_repeatOn)
+            return;
+        m_repeatOn->setShown(on);
+        m_repeatOff->setShown(!on);
+    });
 }
 
 QStringList PlayerWindow::askForFiles() {

@@ -273,7 +273,8 @@ private slots:
 
     // An installed entry (here behind a folder without one, and behind the user's own
     // folder, which some sessions list too) is copied with the running program named
-    // in it; the installed icon theme serves the icon, so none is written.
+    // in it; the installed icon theme serves the icon, so none is written. The installed
+    // entry takes several files; the copy keeps the association's one-file command.
     void installedEntryIsCopiedNamingTheProgram() {
         const QString system = qEnvironmentVariable("XDG_DATA_DIRS");
         const QString data = qEnvironmentVariable("XDG_DATA_HOME");
@@ -282,7 +283,7 @@ private slots:
                                      "Name=Jorvane\n"
                                      "GenericName=Audio Player\n"
                                      "GenericName[de]=Audio-Wiedergabe\n"
-                                     "Exec=jorvane %f\n"
+                                     "Exec=jorvane %F\n"
                                      "Icon=jorvane\n"
                                      "Keywords=mp3;music;\n";
         writeFile(system + "/applications/jorvane.desktop", installed);

@@ -7,10 +7,12 @@
 #include "platform/NotifyIcon.h"
 #include "platform/SkinPicture.h"
 #include "player/PlayerWindow.h"
+#include "playlist/Playlist.h"
 #include "strip/StripWindow.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAction>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
@@ -138,6 +141,25 @@ class TestMpris : public QObject, ProgramFixture {
         runOpenStep();
         log.clear();
         QTRY_COMPARE(m_signals.last("PlaybackStatus").toString(), QStringLiteral("Playing"));
+    }
+
+    // A started program whose list is three songs, the first of them playing.
+    QStringList playingList() {
+        started();
+        const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QStringList songs = {folder + "/first.mp3", folder + "/second.mp3",
+                                   folder + "/third.mp3"};
+        for (const QString &song : songs)
+            QFile(song).open(QIODevice::WriteOnly);
+        player()->takeDroppedFiles(songs);
+        runOpenStep();
+        log.clear();
+        return songs;
+    }
+
+    // The option menu's item of this name.
+    QAction *menuItem(const char *name) {
+        return player()->optionsMenu()->findChild<QAction *>(QLatin1String(name));
     }
 
     QDBusMessage call(const QString &interface, const QString &method,
@@ -269,7 +291,7 @@ private slots:
         QCOMPARE(all.value("PlaybackStatus").toString(), QStringLiteral("Stopped"));
         QCOMPARE(all.value("Position").toLongLong(), 0);
 
-        // Next, Previous and another rate change nothing.
+        // With an empty list Next and Previous change nothing; nor does another rate.
         call(Player, QStringLiteral("Next"));
         call(Player, QStringLiteral("Previous"));
         setProperty(QStringLiteral("Rate"), 2.0);
@@ -499,8 +521,8 @@ private slots:
         QTRY_COMPARE(m_signals.seeks, QList<qlonglong>{framesToUs(291)});
         QCOMPARE(property(Player, "Position").toLongLong(), framesToUs(291));
 
-        // Past the end there is no next track, so it is ignored, however far the offset
-        // reaches from where the player is; before the start is the start.
+        // Past the end of the only track there is no next one, so it is ignored, however
+        // far the offset reaches from where the player is; before the start is the start.
         constexpr qlonglong Most = std::numeric_limits<qlonglong>::max();
         constexpr qlonglong Least = std::numeric_limits<qlonglong>::min();
         for (const auto &[offset, expected] :
@@ -576,7 +598,8 @@ private slots:
         const QDBusMessage reply = call(Player, QStringLiteral("OpenUri"), {prefix + other});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(session()->currentFile(), other);
-        QCOMPARE(calls(), QStringList{"Stop"});
+        // Added to the list behind the song that plays, it was queued to follow it first.
+        QCOMPARE(calls(), QStringList({"QueueNext(" + other + ")", "Stop"}));
         QVERIFY(openDelay()->isActive());
     }
 
@@ -645,6 +668,170 @@ private slots:
         started();
         player()->volumeDownStep();
         QTRY_COMPARE(m_signals.last("Volume").toDouble(), 0.95);
+    }
+
+    // Next and Previous move through the list as the menu's items do; what they can reach
+    // is announced as it changes.
+    void nextAndPreviousMoveThroughTheList() {
+        const QStringList songs = playingList();
+        const auto reach = [this] {
+            return QList<bool>{property(Player, "CanGoNext").toBool(),
+                               property(Player, "CanGoPrevious").toBool()};
+        };
+        const auto announced = [this] {
+            return QList<bool>{m_signals.last("CanGoNext").toBool(),
+                               m_signals.last("CanGoPrevious").toBool()};
+        };
+        QCOMPARE(reach(), QList<bool>({true, false}));
+        QTRY_COMPARE(announced(), QList<bool>({true, false}));
+
+        for (int row : {1, 2}) {
+            log.clear();
+            QCOMPARE(call(Player, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(calls().mid(0, 2),
+                     QStringList({"Stop", "OpenForPlaying(" + songs[row] + ")"}));
+            engine->finishOpen();
+            QCOMPARE(session()->currentFile(), songs[row]);
+        }
+        QCOMPARE(reach(), QList<bool>({false, true}));
+        QTRY_COMPARE(announced(), QList<bool>({false, true}));
+        log.clear();
+        call(Player, QStringLiteral("Next"));
+        QCOMPARE(calls(), QStringList());
+
+        call(Player, QStringLiteral("Previous"));
+        engine->finishOpen();
+        QCOMPARE(session()->currentFile(), songs[1]);
+        QCOMPARE(reach(), QList<bool>({true, true}));
+        // With more than a few seconds heard, Previous goes back to the track's start.
+        emit engine->FramePlayed(200);
+        log.clear();
+        call(Player, QStringLiteral("Previous"));
+        QCOMPARE(calls(), QStringList{"Seek(0)"});
+        QCOMPARE(session()->currentFile(), songs[1]);
+    }
+
+    // A seek past the end of the track goes on to the next one, however far it reaches.
+    void seekPastTheEndGoesToTheNextTrack_data() {
+        QTest::addColumn<qlonglong>("offset");
+        QTest::newRow("just past the end") << framesToUs(9000) + 1;
+        QTest::newRow("the largest offset") << std::numeric_limits<qlonglong>::max();
+    }
+    void seekPastTheEndGoesToTheNextTrack() {
+        QFETCH(qlonglong, offset);
+        const QStringList songs = playingList();
+        call(Player, QStringLiteral("Seek"), {offset});
+        QCOMPARE(calls().mid(0, 2), QStringList({"Stop", "OpenForPlaying(" + songs[1] + ")"}));
+        QVERIFY(!calls().join(' ').contains("Seek("));
+    }
+
+    // LoopStatus is the Repeat button ("Track", which wins) and the list's repeat
+    // ("Playlist"); writing one sets what it names, the button and menu mark following.
+    void loopStatus_data() {
+        QTest::addColumn<bool>("repeatBefore");
+        QTest::addColumn<bool>("repeatAllBefore");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<bool>("repeatAll");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("Track") << false << false << "Track" << true << false << "Track";
+        QTest::newRow("Playlist") << false << false << "Playlist" << false << true << "Playlist";
+        QTest::newRow("None ends both") << true << true << "None" << false << false << "None";
+        QTest::newRow("Track over the list's repeat")
+            << false << true << "Track" << true << true << "Track";
+        QTest::newRow("Playlist turns the button off")
+            << true << false << "Playlist" << false << true << "Playlist";
+        QTest::newRow("an unknown status changes nothing")
+            << false << true << "Sometimes" << false << true << "Playlist";
+    }
+    void loopStatus() {
+        QFETCH(bool, repeatBefore);
+        QFETCH(bool, repeatAllBefore);
+        QFETCH(QString, written);
+        QFETCH(bool, repeat);
+        QFETCH(bool, repeatAll);
+        QFETCH(QString, read);
+        started();
+        session()->setRepeat(repeatBefore);
+        session()->playlist()->setRepeatAll(repeatAllBefore);
+        setProperty(QStringLiteral("LoopStatus"), written);
+        QCOMPARE(session()->repeat(), repeat);
+        QCOMPARE(session()->playlist()->repeatAll(), repeatAll);
+        QCOMPARE(property(Player, "LoopStatus").toString(), read);
+        QTRY_COMPARE(m_signals.last("LoopStatus").toString(), read);
+        QCOMPARE(playerControl("repeat-on")->isShown(), repeat);
+        QCOMPARE(playerControl("repeat-off")->isShown(), !repeat);
+        QCOMPARE(menuItem("repeatAll")->isChecked(), repeatAll);
+    }
+
+    // What the window changes is announced: the Repeat button, the menu's Repeat List
+    // and Shuffle, and what a longer list lets Next reach.
+    void windowChangesAreAnnounced() {
+        started();
+        QCOMPARE(property(Player, "Shuffle").toBool(), false);
+        QCOMPARE(property(Player, "LoopStatus").toString(), QStringLiteral("None"));
+        menuItem("shuffle")->trigger();
+        QTRY_COMPARE(m_signals.last("Shuffle"), QVariant(true));
+        QCOMPARE(property(Player, "Shuffle").toBool(), true);
+        menuItem("repeatAll")->trigger();
+        QTRY_COMPARE(m_signals.last("LoopStatus").toString(), QStringLiteral("Playlist"));
+        session()->setRepeat(true);
+        QTRY_COMPARE(m_signals.last("LoopStatus").toString(), QStringLiteral("Track"));
+        menuItem("shuffle")->trigger();
+        QTRY_COMPARE(m_signals.last("Shuffle"), QVariant(false));
+
+        setProperty(QStringLiteral("Shuffle"), true);
+        QVERIFY(session()->playlist()->shuffle());
+        QVERIFY(menuItem("shuffle")->isChecked());
+
+        session()->playlist()->setRepeatAll(false);
+        session()->setRepeat(false);
+        QTRY_COMPARE(m_signals.last("LoopStatus").toString(), QStringLiteral("None"));
+        player()->takeDroppedFiles({m_song, m_song});
+        QTRY_VERIFY(m_signals.last("CanGoNext").toBool());
+    }
+
+    // Each entry of the list is its own track, the same file twice too; the track number
+    // comes from the entry once the tag reader filled it in.
+    void trackIdNamesTheListEntry() {
+        started();
+        player()->takeDroppedFiles({m_song, m_song});
+        runOpenStep();
+        const Playlist *list = session()->playlist();
+        const QString prefix = QLatin1String(MprisService::TrackPrefix);
+        QCOMPARE(trackId(), prefix + QString::number(list->at(0).id));
+        QVERIFY(!property(Player, "Metadata").toMap().contains("xesam:trackNumber"));
+
+        PlaylistEntry tagged = list->at(0);
+        tagged.trackNumber = 7;
+        session()->playlist()->updateEntry(tagged);
+        QCOMPARE(property(Player, "Metadata").toMap().value("xesam:trackNumber").toInt(), 7);
+        QTRY_COMPARE(m_signals.last("Metadata").toMap().value("xesam:trackNumber").toInt(), 7);
+
+        call(Player, QStringLiteral("Next"));
+        engine->finishOpen();
+        QCOMPARE(trackId(), prefix + QString::number(list->at(1).id));
+        QTRY_COMPARE(m_signals.last("Metadata")
+                         .toMap()
+                         .value("mpris:trackid")
+                         .value<QDBusObjectPath>()
+                         .path(),
+                     prefix + QString::number(list->at(1).id));
+    }
+
+    // When the list plays on without a gap, the metadata is the next track's from its
+    // first sound on.
+    void metadataFollowsTheListPlayingOn() {
+        const QStringList songs = playingList();
+        QCOMPARE(engine->queued, songs[1]);
+        engine->startNext();
+        QCOMPARE(session()->currentFile(), songs[1]);
+        const QVariantMap data = property(Player, "Metadata").toMap();
+        QCOMPARE(data.value("xesam:url").toString(), QUrl::fromLocalFile(songs[1]).toString());
+        QCOMPARE(trackId(), QLatin1String(MprisService::TrackPrefix) +
+                                QString::number(session()->playlist()->at(1).id));
+        QTRY_COMPARE(m_signals.last("Metadata").toMap().value("xesam:url").toString(),
+                     QUrl::fromLocalFile(songs[1]).toString());
     }
 
     // Without a bus the service stays away and the player plays as before.

@@ -76,9 +76,13 @@ class TestPlayer : public QObject, ProgramFixture {
     }
 
     // A fresh program with a recording engine; the player is not loaded yet.
-    void make(const QString &commandLine = QString()) {
-        makeProgram(commandLine);
+    void make(const QStringList &files) {
+        makeProgram(files);
         player()->setMenuPopperForTesting([this](QMenu *menu, QPoint) { menus << menu; });
+    }
+
+    void make(const QString &file = QString()) {
+        make(file.isEmpty() ? QStringList() : QStringList{file});
     }
 
     // A complete start-up with the strip made (its load step reads the engine's state),
@@ -226,45 +230,48 @@ private slots:
         QCOMPARE(session()->volumeRight(), 100);
     }
 
+    // What the command line names becomes the list, made absolute, in its order; the first
+    // becomes the current file without a stop, and the open-and-play step is armed.
     void commandLine_data() {
-        QTest::addColumn<QString>("commandLine");
-        QTest::addColumn<QString>("path");
-        QTest::newRow("quoted path with blanks") << "\"/music/My Song.mp3\""
-                                                 << "/music/My Song.mp3";
-        QTest::newRow("plain path") << "/music/a.mp3"
-                                    << "/music/a.mp3";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("quotes only") << "\"\""
-                                     << "";
-        // $DIR is a folder holding the files "say \"hi\".mp3" and "x.mp3".
-        QTest::newRow("existing file named with quotes") << "$DIR/say \"hi\".mp3"
-                                                         << "$DIR/say \"hi\".mp3";
-        QTest::newRow("existing file quoted as a whole") << "\"$DIR/x.mp3\""
-                                                         << "$DIR/x.mp3";
-        QTest::newRow("relative path made absolute") << "songs/track 440.mp3"
-                                                     << "$CWD/songs/track 440.mp3";
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("one file") << QStringList{"/music/a.mp3"} << QStringList{"/music/a.mp3"};
+        QTest::newRow("none") << QStringList() << QStringList();
+        QTest::newRow("relative path made absolute")
+            << QStringList{"songs/track 440.mp3"} << QStringList{"$CWD/songs/track 440.mp3"};
+        QTest::newRow("several, in order")
+            << QStringList{"$DIR/y.mp3", "songs/b.mp3", "$DIR/x.mp3"}
+            << QStringList{"$DIR/y.mp3", "$CWD/songs/b.mp3", "$DIR/x.mp3"};
     }
     void commandLine() {
-        QFETCH(QString, commandLine);
-        QFETCH(QString, path);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, list);
         QTemporaryDir dir;
-        for (const char *name : {"say \"hi\".mp3", "x.mp3"}) {
+        for (const char *name : {"x.mp3", "y.mp3"}) {
             QFile file(dir.filePath(QString::fromUtf8(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        commandLine.replace(QStringLiteral("$DIR"), dir.path());
-        path.replace(QStringLiteral("$DIR"), dir.path());
-        path.replace(QStringLiteral("$CWD"), QDir::currentPath());
-        make(commandLine);
+        files.replaceInStrings(QStringLiteral("$DIR"), dir.path());
+        list.replaceInStrings(QStringLiteral("$DIR"), dir.path());
+        list.replaceInStrings(QStringLiteral("$CWD"), QDir::currentPath());
+        make(files);
         app->start();
-        QCOMPARE(session()->currentFile(), path);
-        QCOMPARE(openDelay()->isActive(), !path.isEmpty());
-        QCOMPARE(app->strip()->isLoaded(), !path.isEmpty());
-        if (!path.isEmpty()) {
+        QStringList inList;
+        for (const PlaylistEntry &entry : session()->playlist()->entries())
+            inList << entry.path;
+        QCOMPARE(inList, list);
+        const QString first = list.value(0);
+        QCOMPARE(session()->currentFile(), first);
+        QCOMPARE(session()->playlist()->currentRow(), list.isEmpty() ? -1 : 0);
+        QVERIFY(!log.contains(QStringLiteral("Stop")));
+        QCOMPARE(openDelay()->isActive(), !first.isEmpty());
+        QCOMPARE(app->strip()->isLoaded(), !first.isEmpty());
+        if (!first.isEmpty()) {
             QVERIFY(stripControl<QTimer>("refreshTimer")->isActive());
             QVERIFY(!app->strip()->window()->isVisible());
             QCOMPARE(openDelay()->interval(), 1000);
+            runOpenStep();
+            QVERIFY(log.contains("OpenForPlaying(" + first + ")"));
         }
     }
 
@@ -341,7 +348,7 @@ private slots:
     void secondInstanceActivatesTheFirstAndEnds() {
         SingleInstance running(Jorvane::title());
         QVERIFY(running.listen());
-        QSignalSpy handed(&running, &SingleInstance::fileHandedOver);
+        QSignalSpy handed(&running, &SingleInstance::filesHandedOver);
         make("/music/a.mp3");
         app->start();
         QCOMPARE(ends, 1);
@@ -353,7 +360,7 @@ private slots:
         // A file that is not there is handed over all the same, for the running player to
         // say that it cannot be played.
         QVERIFY(handed.wait(2000));
-        QCOMPARE(handed.at(0).at(0).toString(), QStringLiteral("/music/a.mp3"));
+        QCOMPARE(handed.at(0).at(0).toStringList(), QStringList{"/music/a.mp3"});
     }
 
     // A socket left behind by a crashed player does not stop the next one; the new socket
@@ -389,15 +396,15 @@ private slots:
         QFile(folder + "/my song.mp3").open(QIODevice::WriteOnly);
         SingleInstance running(Jorvane::title());
         QVERIFY(running.listen());
-        QSignalSpy handed(&running, &SingleInstance::fileHandedOver);
+        QSignalSpy handed(&running, &SingleInstance::filesHandedOver);
         const QString before = QDir::currentPath();
         QDir::setCurrent(folder);
-        make("\"my song.mp3\"");
+        make("my song.mp3");
         app->start();
         QDir::setCurrent(before);
         QCOMPARE(ends, 1);
         QVERIFY(handed.wait(2000));
-        QCOMPARE(handed.first().first().toString(), folder + "/my song.mp3");
+        QCOMPARE(handed.first().first().toStringList(), QStringList{folder + "/my song.mp3"});
     }
 
     // The running player takes a handed-over file as the dialog's choice and comes back out
@@ -416,7 +423,7 @@ private slots:
         QVERIFY(log.isEmpty());
 
         player()->stripMode();
-        QVERIFY(SingleInstance(Jorvane::title()).activateRunning(song));
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning({song}));
         QTRY_COMPARE(session()->currentFile(), song);
         QVERIFY(window->isVisible());
         QVERIFY(!app->strip()->window()->isVisible());
@@ -465,6 +472,123 @@ private slots:
         QCOMPARE(session()->currentFile(), QString());
         QVERIFY(log.isEmpty());
         QVERIFY(!openDelay()->isActive());
+    }
+
+    // Several paths go over in one request, made absolute and in their order: files,
+    // folders and list files. Of several, a path that names nothing is left out.
+    void secondStartHandsSeveralPathsOver() {
+        const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/several";
+        QDir().mkpath(folder + "/sub folder");
+        for (const char *name : {"b side.mp3", "a.mp3", "list.m3u8"})
+            QFile(folder + "/" + name).open(QIODevice::WriteOnly);
+        SingleInstance running(Jorvane::title());
+        QVERIFY(running.listen());
+        QSignalSpy handed(&running, &SingleInstance::filesHandedOver);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder);
+        make(QStringList{"b side.mp3", folder + "/sub folder", "gone.mp3", "list.m3u8",
+                         folder + "/a.mp3"});
+        app->start();
+        QDir::setCurrent(before);
+        QCOMPARE(ends, 1);
+        QVERIFY(handed.wait(2000));
+        QCOMPARE(handed.first().first().toStringList(),
+                 QStringList({folder + "/b side.mp3", folder + "/sub folder", folder + "/list.m3u8",
+                              folder + "/a.mp3"}));
+
+        // One folder alone goes as several do.
+        handed.clear();
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning({folder + "/sub folder"}));
+        QVERIFY(handed.wait(2000));
+        QCOMPARE(handed.first().first().toStringList(), QStringList{folder + "/sub folder"});
+
+        // Of several paths that all name nothing, none is left: the player only comes to
+        // the front.
+        handed.clear();
+        QSignalSpy activated(&running, &SingleInstance::activationRequested);
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning({"/no/a.mp3", "/no/b.mp3"}));
+        QVERIFY(activated.wait(2000));
+        QVERIFY(handed.isEmpty());
+    }
+
+    // The running player adds what is handed over to the end of its list, plays the first
+    // of it and comes to the front.
+    void runningPlayerAddsHandedOverFiles() {
+        started();
+        const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QStringList songs = {folder + "/one.mp3", folder + "/two.mp3", folder + "/three.mp3"};
+        for (const QString &song : songs)
+            QFile(song).open(QIODevice::WriteOnly);
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning({songs[0]}));
+        QTRY_COMPARE(session()->currentFile(), songs[0]);
+        player()->minimizeToTray();
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning({songs[1], songs[2]}));
+        QTRY_COMPARE(session()->currentFile(), songs[1]);
+        QCOMPARE(session()->playlist()->size(), 3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(session()->playlist()->at(row).path, songs[row]);
+        QCOMPARE(session()->playlist()->currentRow(), 1);
+        QVERIFY(player()->window()->isVisible());
+        QVERIFY(openDelay()->isActive());
+        log.clear();
+        runOpenStep();
+        QCOMPARE(engineCalls().value(0), "OpenForPlaying(" + songs[1] + ")");
+    }
+
+    // A request for several paths is taken only whole: too many paths or bytes are
+    // dropped, and a path that is missing, relative or no file or folder makes it an
+    // activation. The limits themselves are taken.
+    void handOverOfSeveralPathsIsChecked_data() {
+        const QString song = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/checked.mp3";
+        QFile(song).open(QIODevice::WriteOnly);
+        const QByteArray path = QFile::encodeName(song);
+        const auto openAll = [](const QByteArrayList &paths) {
+            return "open-all " + paths.join('\0') + "\n";
+        };
+        // As many paths as allowed, filling a request of MaxRequest bytes: slashes added
+        // to the song's path still name it.
+        QByteArrayList most(SingleInstance::MaxPaths, path);
+        const qsizetype room = SingleInstance::MaxRequest - openAll(most).size();
+        for (qsizetype i = 0; i < most.size(); ++i)
+            most[i].prepend(
+                QByteArray(room / most.size() + (i == 0 ? room % most.size() : 0), '/'));
+        QByteArrayList tooLong = most;
+        tooLong[0].prepend('/');
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<bool>("activates");
+        QTest::newRow("as many paths and bytes as allowed")
+            << openAll(most) << SingleInstance::MaxPaths << false;
+        QTest::newRow("one path too many")
+            << openAll(QByteArrayList(SingleInstance::MaxPaths + 1, path)) << 0 << false;
+        QTest::newRow("one byte too long") << openAll(tooLong) << 0 << false;
+        QTest::newRow("a missing path") << openAll({path, "/no/such/file.mp3"}) << 0 << true;
+        QTest::newRow("a relative path") << openAll({path, "checked.mp3"}) << 0 << true;
+        QTest::newRow("a device") << openAll({"/dev/null", path}) << 0 << true;
+        QTest::newRow("an empty path") << openAll({path, ""}) << 0 << true;
+        QTest::newRow("no end of line") << "open-all " + path << 0 << false;
+    }
+    void handOverOfSeveralPathsIsChecked() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, taken);
+        QFETCH(bool, activates);
+        SingleInstance running(Jorvane::title());
+        QVERIFY(running.listen());
+        QSignalSpy handed(&running, &SingleInstance::filesHandedOver);
+        QSignalSpy activated(&running, &SingleInstance::activationRequested);
+        QLocalSocket peer;
+        peer.connectToServer(running.socketPath());
+        QVERIFY(peer.waitForConnected(1000));
+        peer.write(request);
+        while (peer.bytesToWrite() > 0 && peer.waitForBytesWritten(1000)) {
+        }
+        QTRY_VERIFY(!handed.isEmpty() || !activated.isEmpty() ||
+                    peer.state() == QLocalSocket::UnconnectedState);
+        QTest::qWait(50);
+        QCOMPARE(handed.size(), taken > 0 ? 1 : 0);
+        if (taken > 0)
+            QCOMPARE(handed.first().first().toStringList().size(), taken);
+        QCOMPARE(activated.size(), activates ? 1 : 0);
     }
 
     // The socket lives only in a folder that no other user can reach: a runtime folder
@@ -532,15 +656,15 @@ private slots:
     void secondListenerHandsOverAndLeavesTheSocket() {
         SingleInstance first(Jorvane::title());
         QVERIFY(first.listen());
-        QSignalSpy handed(&first, &SingleInstance::fileHandedOver);
+        QSignalSpy handed(&first, &SingleInstance::filesHandedOver);
         const QString song = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/second.mp3";
         QFile(song).open(QIODevice::WriteOnly);
         {
             SingleInstance second(Jorvane::title());
-            QVERIFY(!second.listen(song));
+            QVERIFY(!second.listen({song}));
         }
         QVERIFY(handed.wait(2000));
-        QCOMPARE(handed.first().first().toString(), song);
+        QCOMPARE(handed.first().first().toStringList(), QStringList{song});
         QVERIFY(QFileInfo::exists(first.socketPath()));
         QSignalSpy activated(&first, &SingleInstance::activationRequested);
         QVERIFY(SingleInstance(Jorvane::title()).activateRunning());
@@ -552,7 +676,7 @@ private slots:
     void idlePeersAreDroppedAndCapped() {
         SingleInstance running(Jorvane::title());
         QVERIFY(running.listen());
-        QSignalSpy handed(&running, &SingleInstance::fileHandedOver);
+        QSignalSpy handed(&running, &SingleInstance::filesHandedOver);
         // Connected without waiting, so that the running instance, on this thread, accepts
         // them as they come.
         constexpr int Peers = 3 * SingleInstance::MaxClients;
@@ -570,9 +694,9 @@ private slots:
         QTRY_COMPARE(connected, Peers);
         const QString song = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/flooded.mp3";
         QFile(song).open(QIODevice::WriteOnly);
-        QVERIFY(SingleInstance(Jorvane::title()).activateRunning(song));
+        QVERIFY(SingleInstance(Jorvane::title()).activateRunning({song}));
         QVERIFY(handed.wait(2000));
-        QCOMPARE(handed.first().first().toString(), song);
+        QCOMPARE(handed.first().first().toStringList(), QStringList{song});
         const auto dropped = [&] {
             return std::all_of(idle.begin(), idle.end(), [](const auto &peer) {
                 peer->waitForReadyRead(0);

@@ -69,8 +69,9 @@ protected:
         return playerControl(qPrintable(QStringLiteral("volume-%1").arg(index)));
     }
 
-    // A fresh program, not started, with an empty log.
-    void makeProgram(const QString &commandLine) {
+    // A fresh program, not started, with an empty log; files as the command line names
+    // them.
+    void makeProgram(const QStringList &files) {
         app.reset();
         log.clear();
         setNotificationAreaForTesting(notificationArea);
@@ -79,6 +80,10 @@ protected:
         // the transport, so the log keeps the calls and the state reads only.
         fake->recordsInfoReads = false;
         engine = fake.get();
-        app = std::make_unique<Jorvane>(std::move(fake), commandLine);
+        app = std::make_unique<Jorvane>(std::move(fake), files);
+    }
+    // One file named on the command line, or none when file is empty.
+    void makeProgram(const QString &file) {
+        makeProgram(file.isEmpty() ? QStringList() : QStringList{file});
     }
 };
