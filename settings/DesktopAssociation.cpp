@@ -167,7 +167,7 @@ QString execValue(const QString &program) {
             return {};
         command = QString::fromLatin1(LauncherProgram) + QLatin1String(LauncherArguments) + command;
     }
-    return escapeString(command) + QStringLiteral(" %f");
+    return escapeString(command) + QStringLiteral(" %F");
 }
 
 QByteArray desktopEntry(const QString &program, const QString &iconFile) {

@@ -20,9 +20,10 @@ namespace DesktopAssociation {
 inline constexpr const char *DesktopId = "jorvane.desktop";
 inline constexpr const char *MimeType = "audio/mpeg";
 
-// The Exec value that runs program on one file: the program's path, quoted and escaped
-// the way desktop entries want an argument (quotes only when the path holds a reserved
-// character) and then a string value, followed by the file field code. A path with a
+// The Exec value that runs program on the files opened with it (one or several, so that
+// a file manager's "Open with" on many files starts one list): the program's path, quoted
+// and escaped the way desktop entries want an argument (quotes only when the path holds a
+// reserved character) and then a string value, followed by the files field code. A path with a
 // percent sign is run through env, the only form launchers find it by. Empty when no
 // form names the program (a path that is not UTF-8, or no env to run it).
 QString execValue(const QString &program);

@@ -93,33 +93,33 @@ private slots:
         QCOMPARE(classDefault("Mp3C\\shell\\open\\command"),
                  QStringLiteral("/home/zoë/Musik Spieler/jorvane %1"));
         const QString entry = QString::fromUtf8(readFile(DesktopAssociation::desktopEntryPath()));
-        QVERIFY(entry.contains(QStringLiteral("\nExec=\"/home/zoë/Musik Spieler/jorvane\" %f\n")));
+        QVERIFY(entry.contains(QStringLiteral("\nExec=\"/home/zoë/Musik Spieler/jorvane\" %F\n")));
     }
 
     void execValueQuoting_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
         QTest::newRow("plain") << "/usr/bin/jorvane"
-                               << "/usr/bin/jorvane %f";
+                               << "/usr/bin/jorvane %F";
         QTest::newRow("blanks") << "/opt/My Apps/jorvane"
-                                << "\"/opt/My Apps/jorvane\" %f";
+                                << "\"/opt/My Apps/jorvane\" %F";
         QTest::newRow("quote") << "/opt/say \"hi\"/jorvane"
-                               << "\"/opt/say \\\\\"hi\\\\\"/jorvane\" %f";
+                               << "\"/opt/say \\\\\"hi\\\\\"/jorvane\" %F";
         QTest::newRow("apostrophe") << "/opt/it's/jorvane"
-                                    << "\"/opt/it's/jorvane\" %f";
+                                    << "\"/opt/it's/jorvane\" %F";
         QTest::newRow("backslash") << "/opt/a\\b/jorvane"
-                                   << "\"/opt/a\\\\\\\\b/jorvane\" %f";
+                                   << "\"/opt/a\\\\\\\\b/jorvane\" %F";
         QTest::newRow("dollar and backtick") << "/opt/$HOME`x`/jorvane"
-                                             << "\"/opt/\\\\$HOME\\\\`x\\\\`/jorvane\" %f";
+                                             << "\"/opt/\\\\$HOME\\\\`x\\\\`/jorvane\" %F";
         QTest::newRow("percent") << "/opt/100%f/jorvane"
-                                 << "/usr/bin/nice -n 0 -- /opt/100%%f/jorvane %f";
+                                 << "/usr/bin/nice -n 0 -- /opt/100%%f/jorvane %F";
         QTest::newRow("percent and blank") << "/opt/100 %/jorvane"
-                                           << "/usr/bin/nice -n 0 -- \"/opt/100 %%/jorvane\" %f";
+                                           << "/usr/bin/nice -n 0 -- \"/opt/100 %%/jorvane\" %F";
         QTest::newRow("undecodable name") << QStringLiteral(u"/opt/a\uFFFDb/jorvane") << "";
         QTest::newRow("non-ASCII") << "/home/zoë/Ĳ/jorvane"
-                                   << "/home/zoë/Ĳ/jorvane %f";
+                                   << "/home/zoë/Ĳ/jorvane %F";
         QTest::newRow("line break") << "/opt/a\nb/jorvane"
-                                    << "\"/opt/a\\nb/jorvane\" %f";
+                                    << "\"/opt/a\\nb/jorvane\" %F";
     }
     void execValueQuoting() {
         QFETCH(QString, program);
@@ -251,7 +251,7 @@ private slots:
                             "Name=Jorvane\n"
                             "GenericName=MP3 Player\n"
                             "Comment=Play MP3 files\n"
-                            "Exec=\"/opt/My \\\\\"Apps\\\\\"/jorvane\" %f\n"
+                            "Exec=\"/opt/My \\\\\"Apps\\\\\"/jorvane\" %F\n"
                             "Icon=") +
                      iconFile.toUtf8() +
                      "\n"
@@ -299,7 +299,7 @@ private slots:
                             "Name=Jorvane\n"
                             "GenericName=Audio Player\n"
                             "GenericName[de]=Audio-Wiedergabe\n"
-                            "Exec=\"/opt/My Apps/jorvane\" %f\n"
+                            "Exec=\"/opt/My Apps/jorvane\" %F\n"
                             "TryExec=/opt/My Apps/jorvane\n"
                             "Icon=jorvane\n"
                             "Keywords=mp3;music;\n"));
@@ -313,21 +313,21 @@ private slots:
         QTest::addColumn<QByteArray>("user");
         QTest::newRow("both keys, apart")
             << QByteArray("# c\n[Desktop Entry]\nTryExec=jorvane\nName=J\nExec = jorvane %f\n")
-            << QByteArray("# c\n[Desktop Entry]\nExec=/bin/jorvane %f\nTryExec=/bin/jorvane\n"
+            << QByteArray("# c\n[Desktop Entry]\nExec=/bin/jorvane %F\nTryExec=/bin/jorvane\n"
                           "Name=J\n");
         QTest::newRow("no Exec key")
             << QByteArray("[Desktop Entry]\nName=J\n")
-            << QByteArray("[Desktop Entry]\nExec=/bin/jorvane %f\nTryExec=/bin/jorvane\n"
+            << QByteArray("[Desktop Entry]\nExec=/bin/jorvane %F\nTryExec=/bin/jorvane\n"
                           "Name=J\n");
         QTest::newRow("action groups kept")
             << QByteArray("[Desktop Action a]\nExec=x\n[Desktop Entry]\nExec=jorvane\n"
                           "[Desktop Action b]\nExec=y\n")
             << QByteArray("[Desktop Action a]\nExec=x\n[Desktop Entry]\n"
-                          "Exec=/bin/jorvane %f\nTryExec=/bin/jorvane\n"
+                          "Exec=/bin/jorvane %F\nTryExec=/bin/jorvane\n"
                           "[Desktop Action b]\nExec=y\n");
         QTest::newRow("similar keys kept")
             << QByteArray("[Desktop Entry]\nExecutable=a\n#Exec=b\nExec=jorvane\n")
-            << QByteArray("[Desktop Entry]\nExecutable=a\n#Exec=b\nExec=/bin/jorvane %f\n"
+            << QByteArray("[Desktop Entry]\nExecutable=a\n#Exec=b\nExec=/bin/jorvane %F\n"
                           "TryExec=/bin/jorvane\n");
     }
     void entryFromInstalledReplacesOnlyTheMainGroupsKeys() {
@@ -399,7 +399,7 @@ private slots:
         RegisterMp3Association(QStringLiteral("/usr/bin/"), sampleIcon());
         QCOMPARE(QFileInfo(entry).lastModified(), written.addSecs(-100));
         RegisterMp3Association(QStringLiteral("/usr/local/bin/"), sampleIcon());
-        QVERIFY(readFile(entry).contains("\nExec=/usr/local/bin/jorvane %f\n"));
+        QVERIFY(readFile(entry).contains("\nExec=/usr/local/bin/jorvane %F\n"));
     }
 };
 

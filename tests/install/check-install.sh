@@ -110,7 +110,7 @@ association_written() {
 if wait_for association_written; then
     [ "$(stored_command "$registry")" = "$prefix/bin/jorvane %1" ] ||
         fail "the stored command is '$(stored_command "$registry")'"
-    grep -qx "Exec=$prefix/bin/jorvane %f" "$user_entry" &&
+    grep -qx "Exec=$prefix/bin/jorvane %F" "$user_entry" &&
         grep -qx "TryExec=$prefix/bin/jorvane" "$user_entry" &&
         grep -qx 'GenericName=Audio Player' "$user_entry" && grep -qx 'Icon=jorvane' "$user_entry" ||
         fail "the user's entry is not the installed one naming the program: $(cat "$user_entry")"
