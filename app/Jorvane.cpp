@@ -56,15 +56,15 @@ Jorvane::Jorvane(std::unique_ptr<AbstractMp3Play> engine, const QStringList &fil
 void Jorvane::connectPlaylist() {
     PlaybackSession *session = m_session.get();
     m_playlistWindow = std::make_unique<PlaylistWindow>(session->playlist(), session->builder());
-    m_infoFill = new TrackInfoFill(session->playlist(), this);
     PlaylistWindow *window = m_playlistWindow.get();
     connect(window, &PlaylistWindow::playRequested, session, &PlaybackSession::playRow);
     connect(window, &PlaylistWindow::problem, this,
             [window](const QString &message) { showMessageBox(window->window(), message); });
 }
 
-// Only the player that stays keeps the list: one that handed its files over and ends must
-// not write over the running player's list.
+// Only the player that stays keeps the list and reads its tags: one that handed its files
+// over and ends must not write over the running player's list, nor wait at its end for a
+// tag being read.
 void Jorvane::keepPlaylist() {
     PlaybackSession *session = m_session.get();
     m_store = new PlaylistStore(
@@ -76,6 +76,7 @@ void Jorvane::keepPlaylist() {
         const int frame = m_store->restore();
         session->resumeAt(frame);
     }
+    m_infoFill = new TrackInfoFill(session->playlist(), this);
 }
 
 // The strip shows what the player tells it and reaches the player through these links.
