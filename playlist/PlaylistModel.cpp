@@ -18,7 +18,7 @@ constexpr int SecondsPerHour = 3600;
 } // namespace
 
 PlaylistModel::PlaylistModel(Playlist *list, QObject *parent)
-    : QAbstractTableModel(parent), m_list(list) {
+    : QAbstractTableModel(parent), m_list(list), m_shownCurrent(list->currentRow()) {
     connect(list, &Playlist::changed, this, [this] {
         beginResetModel();
         m_shownCurrent = m_list->currentRow();

@@ -38,5 +38,5 @@ signals:
 private:
     Playlist *m_list;
     QColor m_playingColor = QColor(0, 0, 255);
-    int m_shownCurrent = -1;
+    int m_shownCurrent;
 };

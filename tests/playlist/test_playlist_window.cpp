@@ -102,6 +102,20 @@ private slots:
         QCOMPARE(play.last().at(0).toInt(), 3);
     }
 
+    // The mark leaves the track that played before: a view repaints the rows the model says
+    // changed, and the window made its model while the first track was current.
+    void theMarkMovesWithTheCurrentTrack() {
+        QAbstractItemModel *model = table()->model();
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        m_list->setCurrentRow(2);
+        QList<int> rows;
+        for (const QList<QVariant> &signal : changed)
+            rows << signal.at(0).toModelIndex().row();
+        QCOMPARE(rows, QList<int>({0, 2}));
+        QVERIFY(!model->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(model->index(2, 1).data(Qt::FontRole).value<QFont>().bold());
+    }
+
     void totals() {
         QLabel *totals = m_window->window()->findChild<QLabel *>(QStringLiteral("totals"));
         QTRY_COMPARE(totals->text(), QStringLiteral("4 tracks, 4:04"));
