@@ -29,6 +29,19 @@ public:
     // Stop (or destroying the engine) came first: that gives the open up at once, and
     // it never reports.
     virtual void OpenForPlaying(const QString &path) = 0;
+    // path is to follow the file now open without a gap, once its last sample has been
+    // played (through the sound server only; a WAV job ignores it). It is opened in the
+    // background. When it has started to sound, NextStarted follows and from then on it
+    // is the file now open: the stream facts and tags are its own, FramePlayed counts its
+    // frames from 0, State() stays Playing, and the file it followed raises no PlayEnded.
+    // When it cannot be opened NextFailed follows, and the file now open ends as it would
+    // with nothing queued. A later QueueNext replaces the queued file (the same path keeps
+    // it) and an empty path drops it; OpenFile, OpenForPlaying and Stop drop it too, while
+    // Seek, Pause and Play keep it. A QueueNext that crosses NextStarted on its way
+    // queues its file after the one that started. Seek at or past the end moves on to it
+    // at once. Without a file open it is ignored. The default plays nothing after the
+    // file: the caller hears PlayEnded and opens the next itself.
+    virtual void QueueNext(const QString &path) { Q_UNUSED(path); }
     // Why the last open failed, for a person; empty after one that succeeded.
     virtual QString ErrorText() const = 0;
     virtual short Play() = 0;
@@ -83,6 +96,10 @@ signals:
     void OpenFailed(const QString &message);
     void FramePlayed(int frame);
     void PlayEnded();
+    // The file queued with QueueNext has started to sound and is now the file open.
+    void NextStarted();
+    // The file queued with QueueNext cannot be played; the message is meant for a person.
+    void NextFailed(const QString &path, const QString &message);
     // A decoding job failed; the message is meant for a person.
     void Error(const QString &message);
 };

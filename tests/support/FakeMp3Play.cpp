@@ -8,6 +8,7 @@ FakeMp3Play::FakeMp3Play(QStringList *log) : m_log(log) {}
 short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
     note(QStringLiteral("OpenFile(%1,%2)").arg(path, output));
     m_opening = false;
+    m_queuedNext.clear();
     if (openError.isEmpty())
         return 0;
     state = PlayState::Stopped;
@@ -18,6 +19,7 @@ void FakeMp3Play::OpenForPlaying(const QString &path) {
     note(QStringLiteral("OpenForPlaying(%1)").arg(path));
     state = PlayState::Stopped;
     m_opening = true;
+    m_queuedNext.clear();
 }
 
 void FakeMp3Play::finishOpen() {
@@ -27,6 +29,25 @@ void FakeMp3Play::finishOpen() {
         emit FileOpened();
     else
         emit OpenFailed(openError);
+}
+
+void FakeMp3Play::QueueNext(const QString &path) {
+    note(QStringLiteral("QueueNext(%1)").arg(path));
+    m_queuedNext = path;
+}
+
+void FakeMp3Play::startNext() {
+    if (m_queuedNext.isEmpty())
+        return;
+    m_queuedNext.clear();
+    state = PlayState::Playing;
+    emit NextStarted();
+}
+
+void FakeMp3Play::failNext(const QString &message) {
+    const QString path = std::exchange(m_queuedNext, QString());
+    if (!path.isEmpty())
+        emit NextFailed(path, message);
 }
 
 short FakeMp3Play::Play() {
@@ -50,6 +71,7 @@ short FakeMp3Play::Stop() {
     note(QStringLiteral("Stop"));
     state = PlayState::Stopped;
     m_opening = false;
+    m_queuedNext.clear();
     return 0;
 }
 
