@@ -18,6 +18,16 @@ void CapturedSound::cut(long long frames) {
         std::min(stream.samples.size(), size_t(std::max(0LL, frames)) * size_t(stream.channels)));
 }
 
+void CapturedSound::noteUnderrun() {
+    const std::lock_guard lock(m_mutex);
+    ++m_underruns;
+}
+
+int CapturedSound::underruns() const {
+    const std::lock_guard lock(m_mutex);
+    return m_underruns;
+}
+
 std::vector<CapturedSound::Stream> CapturedSound::streams() const {
     const std::lock_guard lock(m_mutex);
     return m_streams;

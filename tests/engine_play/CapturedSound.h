@@ -18,14 +18,18 @@ public:
     void append(const short *samples, long long frames);
     // The open stream ends with its first `frames` frames, what had been heard of it.
     void cut(long long frames);
+    // The open stream had sounded everything written to it when more came.
+    void noteUnderrun();
 
     std::vector<Stream> streams() const;
     // Every stream's samples, one after another.
     std::vector<short> joined() const;
     // Frames written to the stream opened last.
     long long framesInLastStream() const;
+    int underruns() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Stream> m_streams;
+    int m_underruns = 0;
 };

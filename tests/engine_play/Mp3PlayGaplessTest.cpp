@@ -8,6 +8,7 @@
 #include "tests/support/SoundServerRequirement.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -411,4 +412,63 @@ void Mp3PlayTest::queuedFileDropsAndFollows() {
         QVERIFY(!nextFailed.first().at(1).toString().isEmpty());
     }
     QCOMPARE(playEnded.count(), ended ? 1 : 0);
+}
+
+void Mp3PlayTest::slowOpenFollowsWithoutUnderrun_data() {
+    QTest::addColumn<int>("bufferMs");
+    QTest::addColumn<double>("currentSeconds");
+    QTest::addColumn<int>("junkMegabytes");
+    QTest::addColumn<bool>("queueBeforePlay");
+    // The open takes a second or more: fed from the thread that opens, an output holding
+    // a second of sound would run dry.
+    QTest::newRow("opens while the current file is written") << 0 << 6.0 << 3 << false;
+    // The current file is written whole at once, while the open has only begun: the
+    // output plays on without a drain until the queued file follows.
+    QTest::newRow("opens after the last sample was written") << 4000 << 2.0 << 1 << true;
+}
+
+// A queued file whose open searches megabytes of zeros before its first frame follows
+// in the same output stream, sample for sample, and the output never runs dry.
+void Mp3PlayTest::slowOpenFollowsWithoutUnderrun() {
+    QFETCH(int, bufferMs);
+    QFETCH(double, currentSeconds);
+    QFETCH(int, junkMegabytes);
+    QFETCH(bool, queueBeforePlay);
+    ToneMp3 tone;
+    tone.seconds = currentSeconds;
+    const QString current = fixture(QStringLiteral("slow-current.mp3"), tone);
+    tone.seconds = 1.0;
+    tone.frequency = 1500.0;
+    tone.vbr = true;
+    const QString slow = path(QStringLiteral("slow-next.mp3"));
+    const QByteArray data = QByteArray(junkMegabytes << 20, '\0') + tone.encode();
+    QFile file(slow);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+    file.close();
+
+    auto sound = std::make_shared<CapturedSound>();
+    Mp3Play engine([sound, bufferMs] { return std::make_unique<CaptureOutput>(sound, bufferMs); });
+    QSignalSpy opened(&engine, &Mp3Play::FileOpened);
+    QSignalSpy started(&engine, &Mp3Play::NextStarted);
+    QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
+    engine.OpenForPlaying(current);
+    QVERIFY(opened.wait(5000));
+    if (queueBeforePlay)
+        engine.QueueNext(slow);
+    engine.Play();
+    if (!queueBeforePlay) {
+        QTest::qWait(100);
+        engine.QueueNext(slow);
+    }
+    QVERIFY(ended.wait(int(currentSeconds * 1000) + 5000));
+
+    std::vector<short> expected = decoded(current);
+    const std::vector<short> second = decoded(slow);
+    expected.insert(expected.end(), second.begin(), second.end());
+    const std::vector<CapturedSound::Stream> streams = sound->streams();
+    QCOMPARE(streams.size(), size_t(1));
+    QVERIFY2(streams.front().samples == expected,
+             qPrintable(firstDifference(streams.front().samples, expected)));
+    QCOMPARE(sound->underruns(), 0);
+    QCOMPARE(started.count(), 1);
 }

@@ -75,6 +75,8 @@ private slots:
     void followOnIsHeardWithoutSeam();
     void queuedFileDropsAndFollows_data();
     void queuedFileDropsAndFollows();
+    void slowOpenFollowsWithoutUnderrun_data();
+    void slowOpenFollowsWithoutUnderrun();
 
 private:
     void makeBadInputs();
