@@ -414,26 +414,51 @@ void Mp3PlayTest::queuedFileDropsAndFollows() {
     QCOMPARE(playEnded.count(), ended ? 1 : 0);
 }
 
+namespace {
+enum class QueueMoment { BeforePlay, AfterPlay, AfterLastWrite, AfterPlayThenSeekPastEnd };
+} // namespace
+Q_DECLARE_METATYPE(QueueMoment)
+
 void Mp3PlayTest::slowOpenFollowsWithoutUnderrun_data() {
     QTest::addColumn<int>("bufferMs");
     QTest::addColumn<double>("currentSeconds");
-    QTest::addColumn<int>("junkMegabytes");
-    QTest::addColumn<bool>("queueBeforePlay");
+    QTest::addColumn<int>("junkKilobytes");
+    QTest::addColumn<QueueMoment>("queued");
+    // How many output streams there are, whether the first is cut short, and whether the
+    // queued file is heard.
+    QTest::addColumn<int>("streamCount");
+    QTest::addColumn<bool>("firstCutShort");
+    QTest::addColumn<bool>("followed");
+
     // The open takes a second or more: fed from the thread that opens, an output holding
     // a second of sound would run dry.
-    QTest::newRow("opens while the current file is written") << 0 << 6.0 << 3 << false;
+    QTest::newRow("opens while the current file is written")
+        << 0 << 6.0 << 3072 << QueueMoment::AfterPlay << 1 << false << true;
     // The current file is written whole at once, while the open has only begun: the
     // output plays on without a drain until the queued file follows.
-    QTest::newRow("opens after the last sample was written") << 4000 << 2.0 << 1 << true;
+    QTest::newRow("opens after the last sample was written")
+        << 4000 << 2.0 << 1024 << QueueMoment::BeforePlay << 1 << false << true;
+    // Nothing was queued when the last sample was written: the output drains, and the
+    // queued file starts a stream of its own.
+    QTest::newRow("queued after the last sample was written")
+        << 0 << 2.0 << 0 << QueueMoment::AfterLastWrite << 2 << false << true;
+    // Past the end with the queued file still opening, it has kLateNextWait to open.
+    QTest::newRow("seek past the end while it opens")
+        << 0 << 2.0 << 256 << QueueMoment::AfterPlayThenSeekPastEnd << 2 << true << true;
+    QTest::newRow("seek past the end, and it opens too late")
+        << 0 << 2.0 << 3072 << QueueMoment::AfterPlayThenSeekPastEnd << 1 << true << false;
 }
 
-// A queued file whose open searches megabytes of zeros before its first frame follows
-// in the same output stream, sample for sample, and the output never runs dry.
+// A queued file whose open searches kilobytes of zeros before its first frame, queued at
+// different moments: what is heard of it, and the output never runs dry.
 void Mp3PlayTest::slowOpenFollowsWithoutUnderrun() {
     QFETCH(int, bufferMs);
     QFETCH(double, currentSeconds);
-    QFETCH(int, junkMegabytes);
-    QFETCH(bool, queueBeforePlay);
+    QFETCH(int, junkKilobytes);
+    QFETCH(QueueMoment, queued);
+    QFETCH(int, streamCount);
+    QFETCH(bool, firstCutShort);
+    QFETCH(bool, followed);
     ToneMp3 tone;
     tone.seconds = currentSeconds;
     const QString current = fixture(QStringLiteral("slow-current.mp3"), tone);
@@ -441,7 +466,7 @@ void Mp3PlayTest::slowOpenFollowsWithoutUnderrun() {
     tone.frequency = 1500.0;
     tone.vbr = true;
     const QString slow = path(QStringLiteral("slow-next.mp3"));
-    const QByteArray data = QByteArray(junkMegabytes << 20, '\0') + tone.encode();
+    const QByteArray data = QByteArray(junkKilobytes << 10, '\0') + tone.encode();
     QFile file(slow);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
     file.close();
@@ -450,25 +475,53 @@ void Mp3PlayTest::slowOpenFollowsWithoutUnderrun() {
     Mp3Play engine([sound, bufferMs] { return std::make_unique<CaptureOutput>(sound, bufferMs); });
     QSignalSpy opened(&engine, &Mp3Play::FileOpened);
     QSignalSpy started(&engine, &Mp3Play::NextStarted);
+    QSignalSpy failed(&engine, &Mp3Play::NextFailed);
     QSignalSpy ended(&engine, &Mp3Play::PlayEnded);
     engine.OpenForPlaying(current);
     QVERIFY(opened.wait(5000));
-    if (queueBeforePlay)
+    const std::vector<short> first = decoded(current);
+    switch (queued) {
+    case QueueMoment::BeforePlay:
         engine.QueueNext(slow);
-    engine.Play();
-    if (!queueBeforePlay) {
+        engine.Play();
+        break;
+    case QueueMoment::AfterPlay:
+    case QueueMoment::AfterPlayThenSeekPastEnd:
+        engine.Play();
         QTest::qWait(100);
         engine.QueueNext(slow);
+        if (queued == QueueMoment::AfterPlayThenSeekPastEnd)
+            engine.Seek(engine.TotalFrames());
+        break;
+    case QueueMoment::AfterLastWrite:
+        engine.Play();
+        QTRY_COMPARE_WITH_TIMEOUT(sound->framesInLastStream(), (long long)first.size() / 2, 3000);
+        engine.QueueNext(slow);
+        break;
     }
     QVERIFY(ended.wait(int(currentSeconds * 1000) + 5000));
+    QTest::qWait(200);
 
-    std::vector<short> expected = decoded(current);
-    const std::vector<short> second = decoded(slow);
-    expected.insert(expected.end(), second.begin(), second.end());
     const std::vector<CapturedSound::Stream> streams = sound->streams();
-    QCOMPARE(streams.size(), size_t(1));
-    QVERIFY2(streams.front().samples == expected,
-             qPrintable(firstDifference(streams.front().samples, expected)));
+    QCOMPARE(int(streams.size()), streamCount);
+    std::vector<short> heard;
+    std::vector<short> expected = first;
+    if (firstCutShort) {
+        const std::vector<short> &cut = streams.front().samples;
+        QVERIFY(cut.size() < first.size() && std::equal(cut.begin(), cut.end(), first.begin()));
+        expected.clear();
+    } else {
+        heard = streams.front().samples;
+    }
+    for (size_t i = 1; i < streams.size(); ++i)
+        heard.insert(heard.end(), streams[i].samples.begin(), streams[i].samples.end());
+    if (followed) {
+        const std::vector<short> second = decoded(slow);
+        expected.insert(expected.end(), second.begin(), second.end());
+    }
+    QVERIFY2(heard == expected, qPrintable(firstDifference(heard, expected)));
     QCOMPARE(sound->underruns(), 0);
-    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.count(), followed ? 1 : 0);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(ended.count(), 1);
 }
