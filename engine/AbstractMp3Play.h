@@ -39,8 +39,8 @@ public:
     // it) and an empty path drops it; OpenFile, OpenForPlaying and Stop drop it too, while
     // Seek, Pause and Play keep it. A QueueNext that crosses NextStarted on its way
     // queues its file after the one that started. Seek at or past the end moves on to it
-    // at once. Without a file open it is ignored. The default plays nothing after the
-    // file: the caller hears PlayEnded and opens the next itself.
+    // at once. Without a file open or opening it is ignored. The default plays nothing
+    // after the file: the caller hears PlayEnded and opens the next itself.
     virtual void QueueNext(const QString &path) { Q_UNUSED(path); }
     // Why the last open failed, for a person; empty after one that succeeded.
     virtual QString ErrorText() const = 0;
@@ -99,6 +99,7 @@ signals:
     // The file queued with QueueNext has started to sound and is now the file open.
     void NextStarted();
     // The file queued with QueueNext cannot be played; the message is meant for a person.
+    // Not raised for a file that a later QueueNext, open or Stop replaced.
     void NextFailed(const QString &path, const QString &message);
     // A decoding job failed; the message is meant for a person.
     void Error(const QString &message);

@@ -654,11 +654,17 @@ int PlaybackWorker::lastFrame() const {
     return std::max(0, m_stream->info().totalFrames - 1);
 }
 
-// The frame the position shows now, which may run ahead of a broken output's last word.
-int PlaybackWorker::clockFrame() const {
-    const std::lock_guard lock(m_positionMutex);
-    const long long heard = m_heardAnchor.framesAt(Clock::now()) + m_segmentOffset;
-    return frameAt(std::max(heard, m_output->heardFrames()));
+// The frame the position shows now, which may run ahead of a broken output's last word;
+// a queued file whose first sample that reaches takes over first.
+int PlaybackWorker::clockFrame() {
+    long long heard = 0;
+    {
+        const std::lock_guard lock(m_positionMutex);
+        heard = m_heardAnchor.framesAt(Clock::now()) + m_segmentOffset;
+    }
+    heard = std::max(heard, m_output->heardFrames());
+    handOverIfHeard(heard);
+    return frameAt(heard);
 }
 
 int PlaybackWorker::frameAt(long long heardFrames) const {

@@ -197,7 +197,7 @@ private:
     void fallBackToSilence();
     void tryServerAgain();
     std::function<void()> serverChanged();
-    int clockFrame() const;
+    int clockFrame();
     void playStep();
     void fill();
     Mpg123Stream &feed() const;
