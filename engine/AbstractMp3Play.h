@@ -29,11 +29,18 @@ public:
     // Stop (or destroying the engine) came first: that gives the open up at once, and
     // it never reports.
     virtual void OpenForPlaying(const QString &path) = 0;
-    // path is to follow the file now open without a gap: the engine opens it in the
-    // background and, when the current file's sound runs out, goes on with it. A later
-    // call replaces the queued file; an empty path drops it; OpenFile, OpenForPlaying and
-    // Stop drop it too. When the queued file is heard NextStarted follows, and from then
-    // on the engine's facts, tags and frames are that file's.
+    // path is to follow the file now open without a gap, once its last sample has been
+    // played (through the sound server only; a WAV job ignores it). It is opened in the
+    // background. When it has started to sound, NextStarted follows and from then on it
+    // is the file now open: the stream facts and tags are its own, FramePlayed counts its
+    // frames from 0, State() stays Playing, and the file it followed raises no PlayEnded.
+    // When it cannot be opened NextFailed follows, and the file now open ends as it would
+    // with nothing queued. A later QueueNext replaces the queued file (the same path keeps
+    // it) and an empty path drops it; OpenFile, OpenForPlaying and Stop drop it too, while
+    // Seek, Pause and Play keep it. A QueueNext that crosses NextStarted on its way
+    // queues its file after the one that started. Seek at or past the end moves on to it
+    // at once. Without a file open or opening it is ignored. The default plays nothing
+    // after the file: the caller hears PlayEnded and opens the next itself.
     virtual void QueueNext(const QString &path) { Q_UNUSED(path); }
     // Why the last open failed, for a person; empty after one that succeeded.
     virtual QString ErrorText() const = 0;
@@ -87,12 +94,13 @@ signals:
     void FileOpened();
     // The result of OpenForPlaying: the file cannot be played; ErrorText() says the same.
     void OpenFailed(const QString &message);
-    // The queued file is heard now; no PlayEnded came for the file before it.
-    void NextStarted();
-    // The queued file cannot be played; the current file ends as it would without it.
-    void NextFailed(const QString &path, const QString &message);
     void FramePlayed(int frame);
     void PlayEnded();
+    // The file queued with QueueNext has started to sound and is now the file open.
+    void NextStarted();
+    // The file queued with QueueNext cannot be played; the message is meant for a person.
+    // Not raised for a file that a later QueueNext, open or Stop replaced.
+    void NextFailed(const QString &path, const QString &message);
     // A decoding job failed; the message is meant for a person.
     void Error(const QString &message);
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 // Where the player's samples go: interleaved signed 16-bit frames in one stream at a
 // time. Positions count sample frames since the stream was opened. Used by one thread
@@ -22,6 +24,9 @@ public:
     // Linear volume of each channel, applied where it is heard at once; it stays for
     // the streams opened later.
     virtual void setVolume(float left, float right) = 0;
+    // Starts playing what was written even when it is less than the output gathers before
+    // it starts on its own; drain() does this too.
+    virtual void playNow() = 0;
     // Everything written is to be played out; drained() turns true once it was heard.
     virtual void drain() = 0;
     virtual bool drained() = 0;
@@ -30,3 +35,6 @@ public:
     // The stream broke (for example the sound server went away).
     virtual bool failed() = 0;
 };
+
+// Makes the output a player writes to; called on the thread that will use the output.
+using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;

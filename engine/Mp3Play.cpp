@@ -39,8 +39,11 @@ float gainOf(short volume) {
 
 } // namespace
 
-Mp3Play::Mp3Play(QObject *parent)
-    : AbstractMp3Play(parent), m_tap(std::make_unique<PeakTap>()), m_poll(new QTimer(this)) {
+Mp3Play::Mp3Play(QObject *parent) : Mp3Play(AudioOutputFactory(), parent) {}
+
+Mp3Play::Mp3Play(AudioOutputFactory outputs, QObject *parent)
+    : AbstractMp3Play(parent), m_outputs(std::move(outputs)), m_tap(std::make_unique<PeakTap>()),
+      m_poll(new QTimer(this)) {
     m_poll->setSingleShot(true);
     m_poll->setTimerType(Qt::PreciseTimer);
     connect(m_poll, &QTimer::timeout, this, &Mp3Play::pollPosition);
@@ -57,7 +60,7 @@ PlaybackWorker &Mp3Play::worker() {
                 QMetaObject::invokeMethod(
                     this, [this, event] { deliver(event); }, Qt::QueuedConnection);
             },
-            *m_tap);
+            *m_tap, m_outputs);
         applyVolume();
     }
     return *m_worker;
@@ -68,7 +71,7 @@ void Mp3Play::deliver(const PlaybackEvent &event) {
         return;
     switch (event.kind) {
     case PlaybackEvent::Kind::Frame:
-        if (event.seek == m_seekSerial)
+        if (event.seek == m_seekSerial && event.track == m_track)
             framePlayed(event.frame);
         break;
     case PlaybackEvent::Kind::Ended:
@@ -91,6 +94,24 @@ void Mp3Play::deliver(const PlaybackEvent &event) {
         m_openError = event.message;
         emit OpenFailed(event.message);
         break;
+    case PlaybackEvent::Kind::NextStarted:
+        m_track = event.track;
+        m_nextPath.clear();
+        m_info = event.info;
+        m_tags = event.tags;
+        m_bitrate = bitrateOf(m_info, m_tags, event.fileSize);
+        m_lastFrame = -1;
+        emit NextStarted();
+        if (m_state != PlayState::Stopped)
+            m_poll->start(0);
+        break;
+    case PlaybackEvent::Kind::NextFailed:
+        // A failure of a file queued before the one queued now says nothing about it.
+        if (event.path != m_nextPath)
+            break;
+        m_nextPath.clear();
+        emit NextFailed(event.path, event.message);
+        break;
     }
 }
 
@@ -107,7 +128,8 @@ void Mp3Play::pollPosition() {
     if (m_state == PlayState::Stopped || !m_worker)
         return;
     const PlaybackPosition position = m_worker->position();
-    if (!position.valid || position.epoch != m_epoch || position.seek != m_seekSerial) {
+    if (!position.valid || position.epoch != m_epoch || position.seek != m_seekSerial ||
+        position.track != m_track) {
         m_poll->start(int(kLongestPollMs / 5));
         return;
     }
@@ -139,6 +161,8 @@ void Mp3Play::startOver(const QString &output) {
     m_state = PlayState::Stopped;
     m_poll->stop();
     m_lastFrame = -1;
+    m_track = 0;
+    m_nextPath.clear();
     m_output = output;
     m_open = false;
     m_openError.clear();
@@ -150,6 +174,13 @@ void Mp3Play::startOver(const QString &output) {
 void Mp3Play::OpenForPlaying(const QString &path) {
     startOver(QString());
     worker().open(m_epoch, path);
+}
+
+void Mp3Play::QueueNext(const QString &path) {
+    if (!m_worker || !m_output.isEmpty())
+        return;
+    m_nextPath = path;
+    m_worker->queueNext(++m_nextSerial, path);
 }
 
 short Mp3Play::OpenFile(const QString &path, const QString &output) {
@@ -211,6 +242,7 @@ short Mp3Play::Stop() {
     ++m_epoch;
     m_state = PlayState::Stopped;
     m_poll->stop();
+    m_nextPath.clear();
     if (m_worker)
         m_worker->stop(m_epoch);
     return 0;
@@ -219,7 +251,7 @@ short Mp3Play::Stop() {
 short Mp3Play::Seek(int frame) {
     if (!m_open || !m_output.isEmpty())
         return 1;
-    m_worker->seek(++m_seekSerial, frame);
+    m_worker->seek(++m_seekSerial, frame, m_track);
     return 0;
 }
 

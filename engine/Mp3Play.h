@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AbstractMp3Play.h"
+#include "engine/AudioOutput.h"
 #include "engine/Mp3StreamInfo.h"
 #include "engine/Mp3Tags.h"
 
@@ -20,15 +21,22 @@ struct PlaybackEvent;
 // owner's thread as queued calls; one that belongs to an earlier file or stop (or, for FramePlayed,
 // an earlier seek) is dropped. While a file plays, the owner's thread reads the heard position from
 // the worker when a whole second of it is complete and at least four times a second between, and
-// raises FramePlayed when the frame changed; a seek and the end raise it at once.
+// raises FramePlayed when the frame changed; a seek and the end raise it at once. A file queued to
+// follow is opened on a thread of its own (see FileOpener) and handed to the worker, which writes
+// it into the same output stream behind the current file's last sample when rate and channels
+// match, and reports NextStarted when the output's heard position (the sound server's stream time,
+// latency included) passes the first of its samples.
 class Mp3Play : public AbstractMp3Play {
     Q_OBJECT
 public:
     explicit Mp3Play(QObject *parent = nullptr);
+    // Plays into the outputs made by `outputs` instead of the sound server.
+    explicit Mp3Play(AudioOutputFactory outputs, QObject *parent = nullptr);
     ~Mp3Play() override;
 
     short OpenFile(const QString &path, const QString &output) override;
     void OpenForPlaying(const QString &path) override;
+    void QueueNext(const QString &path) override;
     QString ErrorText() const override { return m_openError; }
     short Play() override;
     short Pause() override;
@@ -75,10 +83,15 @@ private:
     void framePlayed(int frame);
     void pollPosition();
 
+    AudioOutputFactory m_outputs;
     std::unique_ptr<PeakTap> m_tap;
     std::unique_ptr<PlaybackWorker> m_worker;
     std::uint64_t m_epoch = 0;
     std::uint64_t m_seekSerial = 0;
+    // Files queued so far, and the files that took over since the last open.
+    std::uint64_t m_nextSerial = 0;
+    std::uint64_t m_track = 0;
+    QString m_nextPath;
     int m_lastFrame = -1;
     QTimer *m_poll = nullptr;
     PlayState m_state = PlayState::Stopped;

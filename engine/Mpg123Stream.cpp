@@ -273,6 +273,10 @@ bool Mpg123Stream::seekFrame(int frame) {
     return mpg123_seek_frame(m_handle, frame, SEEK_SET) >= 0;
 }
 
+bool Mpg123Stream::seekSample(long long sample) {
+    return mpg123_seek(m_handle, off_t(sample), SEEK_SET) >= 0;
+}
+
 long long Mpg123Stream::tell() const {
     return mpg123_tell(m_handle);
 }

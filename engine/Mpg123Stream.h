@@ -47,6 +47,8 @@ public:
     long long read(short *buffer, long long maxFrames, ReadStatus *status);
     // Positions decoding at the start of the given MPEG frame.
     bool seekFrame(int frame);
+    // Positions decoding at a sample frame counted as tell() counts them.
+    bool seekSample(long long sample);
     // Sample frames delivered since the start of the stream.
     long long tell() const;
     // The MPEG frame now being decoded.

@@ -15,6 +15,7 @@ public:
     bool write(const int16_t *samples, long long frames) override;
     void setPaused(bool paused) override;
     void setVolume(float, float) override {}
+    void playNow() override {}
     void drain() override {}
     bool drained() override;
     long long heardFrames() override;

@@ -157,6 +157,14 @@ void PulseOutput::setPaused(bool paused) {
         m_resumed = {m_heard, std::chrono::steady_clock::now()};
 }
 
+void PulseOutput::playNow() {
+    const PulseConnection::Lock lock(m_connection);
+    if (!streamGood())
+        return;
+    if (pa_operation *operation = pa_stream_trigger(m_stream, nullptr, nullptr))
+        pa_operation_unref(operation);
+}
+
 void PulseOutput::drain() {
     const PulseConnection::Lock lock(m_connection);
     if (!streamGood() || m_drain)

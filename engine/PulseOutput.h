@@ -23,6 +23,7 @@ public:
     bool write(const int16_t *samples, long long frames) override;
     void setPaused(bool paused) override;
     void setVolume(float left, float right) override;
+    void playNow() override;
     void drain() override;
     bool drained() override;
     long long heardFrames() override;

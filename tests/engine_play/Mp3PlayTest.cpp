@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <cmath>
+
 Mp3PlayTest::Mp3PlayTest() = default;
 Mp3PlayTest::~Mp3PlayTest() = default;
 
@@ -37,6 +39,14 @@ void Mp3PlayTest::initTestCase() {
     QFile joinedFile(m_joined);
     QVERIFY(joinedFile.open(QIODevice::WriteOnly) && joinedFile.write(joined) == joined.size());
     m_joinedFrames = firstFrames + 1 + secondFrames;
+    long long start = 0;
+    for (const double seconds : {1.3, 0.77, 2.1}) {
+        ToneMp3 part;
+        part.seconds = seconds;
+        part.startSample = start;
+        start += std::llround(seconds * part.sampleRate);
+        m_parts << fixture(QStringLiteral("part%1.mp3").arg(m_parts.size() + 1), part);
+    }
     makeBadInputs();
 }
 

@@ -71,6 +71,13 @@ private slots:
     void monoPlaysAtPitchAndLength();
     void seekIntoJoinedStream();
 
+    void followOnJoinsDecodesExactly();
+    void followOnIsHeardWithoutSeam();
+    void queuedFileDropsAndFollows_data();
+    void queuedFileDropsAndFollows();
+    void slowOpenFollowsWithoutUnderrun_data();
+    void slowOpenFollowsWithoutUnderrun();
+
 private:
     void makeBadInputs();
     QString fixture(const QString &name, const ToneMp3 &tone, int *audioFrames = nullptr);
@@ -90,6 +97,9 @@ private:
     int m_joinedFrames = 0;
     // A long tone, for jobs that must still be running when they are interrupted.
     QString m_longTone;
+    // One 1 kHz tone at half scale, 44.1 kHz stereo, cut into three parts of 1.3 s,
+    // 0.77 s and 2.1 s (none of them a whole number of MPEG frames), each encoded alone.
+    QStringList m_parts;
 };
 
 Q_DECLARE_METATYPE(ToneMp3)

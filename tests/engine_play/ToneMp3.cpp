@@ -12,7 +12,8 @@ QByteArray ToneMp3::pcm() const {
     const qsizetype frames = qsizetype(std::llround(seconds * sampleRate));
     QByteArray bytes(frames * channels * qsizetype(sizeof(short)), Qt::Uninitialized);
     auto *out = reinterpret_cast<short *>(bytes.data());
-    double phase = 0.0;
+    double phase = std::fmod(2.0 * std::numbers::pi * frequency * double(startSample) / sampleRate,
+                             2.0 * std::numbers::pi);
     for (qsizetype i = 0; i < frames; ++i) {
         const double now = secondFrequency > 0.0 && i >= frames / 2 ? secondFrequency : frequency;
         phase += 2.0 * std::numbers::pi * now / sampleRate;

@@ -12,6 +12,9 @@ struct ToneMp3 {
     // Peak amplitude as a share of full scale.
     double amplitude = 0.5;
     int sampleRate = 44100;
+    // The tone begins this many samples into an endless tone of its first frequency, so
+    // that parts cut from one tone join without a seam.
+    long long startSample = 0;
     int channels = 2;
     int bitrateKbps = 128;
     // Variable bit rate instead of constant.

@@ -823,7 +823,7 @@ private slots:
     // first sound on.
     void metadataFollowsTheListPlayingOn() {
         const QStringList songs = playingList();
-        QCOMPARE(engine->queued, songs[1]);
+        QCOMPARE(engine->queuedNext(), songs[1]);
         engine->startNext();
         QCOMPARE(session()->currentFile(), songs[1]);
         const QVariantMap data = property(Player, "Metadata").toMap();

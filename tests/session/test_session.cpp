@@ -432,7 +432,7 @@ private slots:
     void theListPlaysOnGaplessly() {
         playFromLoad({"a", "b", "c"});
         QCOMPARE(session->playlist()->size(), 3);
-        QCOMPARE(engine->queued, track("b"));
+        QCOMPARE(engine->queuedNext(), track("b"));
         QSignalSpy changed(session.get(), &PlaybackSession::trackChanged);
         engine->startNext();
         QCOMPARE(changed.count(), 1);
@@ -489,9 +489,8 @@ private slots:
         QVERIFY(events.filter(QStringLiteral("failed")).isEmpty());
         engine->openError.clear();
         engine->finishOpen();
-        QCOMPARE(engine->queued, track("d"));
-        engine->openError = QStringLiteral("not an MP3");
-        engine->startNext();
+        QCOMPARE(engine->queuedNext(), track("d"));
+        engine->failNext(QStringLiteral("not an MP3"));
         QCOMPARE(session->playlist()->at(3).mark, PlaylistEntry::Mark::Unplayable);
         QCOMPARE(session->currentFile(), track("c"));
         QVERIFY(!session->canGoNext());
@@ -535,13 +534,13 @@ private slots:
     void theQueueFollowsTheList() {
         playFromLoad({"a", "b", "c"});
         session->playlist()->move({2}, 1);
-        QCOMPARE(engine->queued, track("c"));
+        QCOMPARE(engine->queuedNext(), track("c"));
         session->setRepeat(true);
-        QCOMPARE(engine->queued, QString());
+        QCOMPARE(engine->queuedNext(), QString());
         session->setRepeat(false);
-        QCOMPARE(engine->queued, track("c"));
+        QCOMPARE(engine->queuedNext(), track("c"));
         session->stop();
-        QCOMPARE(engine->queued, QString());
+        QCOMPARE(engine->queuedNext(), QString());
         log.clear();
         session->playlist()->reverse();
         QCOMPARE(calls(), QStringList());

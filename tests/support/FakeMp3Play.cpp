@@ -8,7 +8,7 @@ FakeMp3Play::FakeMp3Play(QStringList *log) : m_log(log) {}
 short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
     note(QStringLiteral("OpenFile(%1,%2)").arg(path, output));
     m_opening = false;
-    queued.clear();
+    m_queuedNext.clear();
     if (openError.isEmpty())
         return 0;
     state = PlayState::Stopped;
@@ -18,8 +18,8 @@ short FakeMp3Play::OpenFile(const QString &path, const QString &output) {
 void FakeMp3Play::OpenForPlaying(const QString &path) {
     note(QStringLiteral("OpenForPlaying(%1)").arg(path));
     state = PlayState::Stopped;
-    queued.clear();
     m_opening = true;
+    m_queuedNext.clear();
 }
 
 void FakeMp3Play::finishOpen() {
@@ -33,17 +33,21 @@ void FakeMp3Play::finishOpen() {
 
 void FakeMp3Play::QueueNext(const QString &path) {
     note(QStringLiteral("QueueNext(%1)").arg(path));
-    queued = path;
+    m_queuedNext = path;
 }
 
 void FakeMp3Play::startNext() {
-    const QString path = std::exchange(queued, QString());
-    if (path.isEmpty())
+    if (m_queuedNext.isEmpty())
         return;
-    if (openError.isEmpty())
-        emit NextStarted();
-    else
-        emit NextFailed(path, openError);
+    m_queuedNext.clear();
+    state = PlayState::Playing;
+    emit NextStarted();
+}
+
+void FakeMp3Play::failNext(const QString &message) {
+    const QString path = std::exchange(m_queuedNext, QString());
+    if (!path.isEmpty())
+        emit NextFailed(path, message);
 }
 
 short FakeMp3Play::Play() {
@@ -67,7 +71,7 @@ short FakeMp3Play::Stop() {
     note(QStringLiteral("Stop"));
     state = PlayState::Stopped;
     m_opening = false;
-    queued.clear();
+    m_queuedNext.clear();
     return 0;
 }
 

@@ -9,6 +9,8 @@
 // "Play", "State", "TagTitle"). Pause toggles between playing and paused only while
 // something plays or is paused, as the real engine does. OpenForPlaying only records the
 // open; the test delivers its result with finishOpen(), and OpenFile or Stop call it off.
+// QueueNext records the file to follow; the test makes it start with startNext() or fail
+// with failNext(), and OpenFile, OpenForPlaying, Stop or an empty path drop it.
 class FakeMp3Play : public AbstractMp3Play {
     Q_OBJECT
 public:
@@ -21,12 +23,13 @@ public:
     // Delivers the waiting open's result: FileOpened, or OpenFailed with openError when
     // that is set. Does nothing when no open waits.
     void finishOpen();
-    // Records "QueueNext(path)"; the test starts the queued file with startNext().
     void QueueNext(const QString &path) override;
-    // The queued file is heard: NextStarted, or NextFailed with openError when that is set.
-    // Does nothing when no file is queued.
+    // The file queued to follow: empty when none is.
+    QString queuedNext() const { return m_queuedNext; }
+    // NextStarted for the queued file, which then plays; nothing when none is queued.
     void startNext();
-    QString queued;
+    // NextFailed for the queued file with this message; nothing when none is queued.
+    void failNext(const QString &message);
     QString ErrorText() const override { return openError; }
     short Play() override;
     short Pause() override;
@@ -101,4 +104,5 @@ private:
 
     QStringList *m_log;
     bool m_opening = false;
+    QString m_queuedNext;
 };
