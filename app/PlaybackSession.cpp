@@ -212,10 +212,12 @@ bool PlaybackSession::playOn() {
     return true;
 }
 
-// The engine opens the next track while the current one plays, so that it follows without
-// a gap. Repeat plays the current file again instead, through the open-and-play step.
+// The engine opens the next track while the current one opens or plays, so that it follows
+// without a gap: a track shorter than the sound server's buffer is written out whole as
+// soon as it starts, and the next one must be on its way by then. Repeat plays the current file
+// again instead, through the open-and-play step.
 void PlaybackSession::queueNext() {
-    if (m_engine->State() == PlayState::Stopped || opening())
+    if (!opening() && m_engine->State() == PlayState::Stopped)
         return;
     const int row = m_repeat ? -1 : m_list.nextRow();
     const quint64 id = row >= 0 ? m_list.at(row).id : 0;
@@ -363,6 +365,7 @@ void PlaybackSession::beginOpen(bool forStep) {
     m_engine->OpenForPlaying(m_currentFile);
     if (!wasOpening)
         emit openingChanged(true);
+    queueNext();
 }
 
 void PlaybackSession::endOpening() {

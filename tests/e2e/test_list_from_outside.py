@@ -13,6 +13,13 @@ SHORT_SECONDS = 3
 SHORT_TONES = (440, 660, 880)
 LONG_SECONDS = 30
 LONG_TONES = (330, 550, 770)
+# One tone cut in two files at a place that is not the end of an MPEG frame, looked at in
+# blocks of a few milliseconds (two and a half periods of the tone); a sine 6 dB below full
+# peaks near 0.5 in each of them.
+GAPLESS_TONE = 500
+GAPLESS_PARTS = (1.3, 1.7)
+GAPLESS_BLOCK = 0.005
+GAPLESS_LEVEL = 0.3
 # How much of a track must have been heard for Previous to restart it.
 RESTART_SECONDS = 3
 
@@ -66,6 +73,23 @@ class ListFromOutsideTest(PlayerCase):
         self.assertEqual(pitches_in_order(sound, first, quiet, SHORT_TONES), list(SHORT_TONES))
         # Each track is heard for about its length.
         self.assertAlmostEqual(quiet - first, 3 * SHORT_SECONDS, delta=1.5)
+
+    def test_one_tone_in_two_files_is_heard_without_a_gap(self):
+        # Cut where no MPEG frame ends; lame writes the encoder's delay and padding, which
+        # the player trims, and the second file follows in the same output stream.
+        parts = [mp3(os.path.join(self.files, "part %d.mp3" % i), [(GAPLESS_TONE, seconds)],
+                     vbr=True) for i, seconds in enumerate(GAPLESS_PARTS)]
+        self.start(*parts)
+        recorder = self.record()
+        start = recorder.wait_for_sound(0, timeout=8)
+        end = recorder.wait_for_silence(start, timeout=sum(GAPLESS_PARTS) + 3)
+        self.assertAlmostEqual(end - start, sum(GAPLESS_PARTS), delta=0.2)
+        # Every few milliseconds of it sound, the join included: a gap of one output
+        # block, or a sample lost or repeated at a wrong phase, would show as a dip.
+        blocks = recorder.sound().envelope(start + 0.05, end - 0.05, step=GAPLESS_BLOCK)
+        self.assertGreater(len(blocks), 500)
+        quiet = [round(t, 3) for t, peak in blocks if peak < GAPLESS_LEVEL]
+        self.assertEqual(quiet, [])
 
     def test_second_start_with_two_files_adds_both_and_plays_the_first(self):
         player = self.start(self.long[0])

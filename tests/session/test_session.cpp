@@ -454,18 +454,23 @@ private slots:
     // one at once; with repeat-all the first follows the last.
     void theEndOpensTheNextTrack_data() {
         QTest::addColumn<bool>("repeatAll");
+        QTest::addColumn<QStringList>("atFirstEnd");
         QTest::addColumn<QStringList>("afterLast");
-        QTest::newRow("stops after the last") << false << QStringList{"Stop"};
-        QTest::newRow("repeat-all starts again") << true << QStringList{"Stop", open("a")};
+        QTest::newRow("stops after the last")
+            << false << QStringList{"Stop", open("b")} << QStringList{"Stop"};
+        QTest::newRow("repeat-all starts again")
+            << true << QStringList{"Stop", open("b"), queue("a")}
+            << QStringList{"Stop", open("a"), queue("b")};
     }
     void theEndOpensTheNextTrack() {
         QFETCH(bool, repeatAll);
+        QFETCH(QStringList, atFirstEnd);
         QFETCH(QStringList, afterLast);
         playFromLoad({"a", "b"});
         session->playlist()->setRepeatAll(repeatAll);
         log.clear();
         emit engine->PlayEnded();
-        QCOMPARE(calls(), QStringList({"Stop", open("b")}));
+        QCOMPARE(calls(), atFirstEnd);
         QCOMPARE(session->currentFile(), track("b"));
         QVERIFY(!pending());
         engine->finishOpen();
@@ -484,7 +489,7 @@ private slots:
         engine->openError = QStringLiteral("not an MP3");
         log.clear();
         engine->finishOpen();
-        QCOMPARE(calls(), QStringList({"Stop", open("c")}));
+        QCOMPARE(calls(), QStringList({"Stop", open("c"), queue("d")}));
         QCOMPARE(session->playlist()->at(1).mark, PlaylistEntry::Mark::Missing);
         QVERIFY(events.filter(QStringLiteral("failed")).isEmpty());
         engine->openError.clear();
@@ -511,7 +516,8 @@ private slots:
         QVERIFY(session->canGoNext());
         QVERIFY(!session->canGoPrevious());
         QVERIFY(session->next());
-        QCOMPARE(calls(), QStringList({"Stop", open("b")}));
+        // The track after it is queued while it opens.
+        QCOMPARE(calls(), QStringList({"Stop", open("b"), queue("c")}));
         QVERIFY(!pending());
         engine->finishOpen();
         // Well into a track, Previous goes back to its start; near its start, to the one
@@ -523,7 +529,7 @@ private slots:
         emit engine->FramePlayed(10);
         log.clear();
         QVERIFY(session->previous());
-        QCOMPARE(calls(), QStringList({"Stop", open("a")}));
+        QCOMPARE(calls(), QStringList({"Stop", open("a"), queue("b")}));
         QCOMPARE(session->playlist()->currentRow(), 0);
         engine->finishOpen();
         QVERIFY(!session->previous() || session->playlist()->repeatAll());
