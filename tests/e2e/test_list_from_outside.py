@@ -13,11 +13,11 @@ SHORT_SECONDS = 3
 SHORT_TONES = (440, 660, 880)
 LONG_SECONDS = 30
 LONG_TONES = (330, 550, 770)
-# One tone cut in two files at a place that is not the end of an MPEG frame, looked at in
+# One tone cut in three files at places that are not ends of MPEG frames, looked at in
 # blocks of a few milliseconds (two and a half periods of the tone); a sine 6 dB below full
 # peaks near 0.5 in each of them.
 GAPLESS_TONE = 500
-GAPLESS_PARTS = (1.3, 1.7)
+GAPLESS_PARTS = (1.3, 0.77, 1.7)
 GAPLESS_BLOCK = 0.005
 GAPLESS_LEVEL = 0.3
 # How much of a track must have been heard for Previous to restart it.
@@ -74,7 +74,7 @@ class ListFromOutsideTest(PlayerCase):
         # Each track is heard for about its length.
         self.assertAlmostEqual(quiet - first, 3 * SHORT_SECONDS, delta=1.5)
 
-    def test_one_tone_in_two_files_is_heard_without_a_gap(self):
+    def test_one_tone_in_three_files_is_heard_without_a_gap(self):
         # Cut where no MPEG frame ends; lame writes the encoder's delay and padding, which
         # the player trims, and the second file follows in the same output stream.
         parts = [mp3(os.path.join(self.files, "part %d.mp3" % i), [(GAPLESS_TONE, seconds)],
