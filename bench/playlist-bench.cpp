@@ -3,7 +3,9 @@
 // TrackInfoFill and the window shown and drawing the list), on the user-interface
 // thread's event loop as the program runs it. Prints when the first entries, all names
 // and all lengths were in the list, the longest stall of the event loop meanwhile, the
-// peak memory of the process, and how long saving and restoring the whole list take.
+// peak memory of the process, and how long saving and restoring the whole list take. Then
+// opens a list file of a hundred thousand lines as the editor's Open... does, and prints
+// when it was in and the longest stall meanwhile.
 // Exits non-zero when a goal is missed.
 //
 // Usage: playlist-bench FOLDER   (the folder holds the files; bench/playlist-bench.sh
@@ -31,6 +33,8 @@ constexpr qint64 SaveRestoreGoalMs = 200;
 constexpr int WatchIntervalMs = 5;
 // How long the window has to show and draw itself before the folder is added.
 constexpr int FirstDrawMs = 500;
+// A list file as long as users' largest.
+constexpr int LongListLines = 100000;
 // A run that has not read every length by then has hung; it fails rather than waits.
 constexpr int GiveUpMs = 120000;
 
@@ -95,10 +99,11 @@ int main(int argc, char **argv) {
         if (firstEntriesMs < 0)
             firstEntriesMs = clock.elapsed();
     });
-    QObject::connect(&builder, &PlaylistBuilder::finished, [&] {
-        allNamesMs = clock.elapsed();
-        finishWhenRead();
-    });
+    const QMetaObject::Connection namesIn =
+        QObject::connect(&builder, &PlaylistBuilder::finished, [&] {
+            allNamesMs = clock.elapsed();
+            finishWhenRead();
+        });
     QObject::connect(&fill, &TrackInfoFill::filled, finishWhenRead);
     QTimer::singleShot(GiveUpMs, &app, &QApplication::quit);
 
@@ -112,6 +117,8 @@ int main(int argc, char **argv) {
     });
     app.exec();
     watch.stop();
+    QObject::disconnect(namesIn);
+    const qint64 folderStallMs = longestStallMs;
 
     PlaylistStore store(&list, [] { return 0; });
     QElapsedTimer saving;
@@ -125,21 +132,55 @@ int main(int argc, char **argv) {
     again.restore();
     const qint64 restoreMs = restoring.elapsed();
     const qint64 memoryKiB = peakMemoryKiB();
+    const int folderEntries = list.size();
 
-    std::printf("entries                   %d\n", list.size());
+    // A list file of a hundred thousand lines, the folder's files over and over, opened as
+    // the editor's Open... opens it: read in the background, put in a share of each turn.
+    const QString longList = home.filePath(QStringLiteral("long.m3u8"));
+    {
+        QFile file(longList);
+        if (!file.open(QIODevice::WriteOnly))
+            return 2;
+        file.write("#EXTM3U\n");
+        for (int line = 0; line < LongListLines; ++line)
+            file.write(list.at(line % list.size()).path.toUtf8() + '\n');
+    }
+    PlaylistWindow::Questions questions;
+    questions.listToOpen = [&longList](QWidget *) {
+        return longList;
+    };
+    window.setQuestions(questions);
+    qint64 longListMs = -1;
+    QObject::connect(&builder, &PlaylistBuilder::finished, [&] {
+        longListMs = clock.elapsed();
+        app.quit();
+    });
+    longestStallMs = 0;
+    clock.start();
+    sinceLastTurn.start();
+    watch.start();
+    window.openList();
+    app.exec();
+    watch.stop();
+    const qint64 longListStallMs = longestStallMs;
+    const int longListEntries = list.size();
+
+    std::printf("entries                   %d\n", folderEntries);
     std::printf("first entries shown       %lld ms   (goal %lld ms)\n", firstEntriesMs,
                 FirstEntriesGoalMs);
     std::printf("all names shown           %lld ms\n", allNamesMs);
     std::printf("all lengths read          %lld ms\n", allLengthsMs);
-    std::printf("longest stall             %lld ms   (goal %lld ms)\n", longestStallMs,
-                StallGoalMs);
+    std::printf("longest stall             %lld ms   (goal %lld ms)\n", folderStallMs, StallGoalMs);
+    std::printf("list of %d lines in      %lld ms, longest stall %lld ms   (goal %lld ms)\n",
+                longListEntries, longListMs, longListStallMs, StallGoalMs);
     std::printf("peak memory               %lld KiB  (goal %lld KiB)\n", memoryKiB, MemoryGoalKiB);
     std::printf("save / restore            %lld / %lld ms  (goal %lld ms each)\n", saveMs,
                 restoreMs, SaveRestoreGoalMs);
     const bool met = firstEntriesMs >= 0 && firstEntriesMs <= FirstEntriesGoalMs &&
-                     allLengthsMs >= 0 && longestStallMs <= StallGoalMs &&
+                     allLengthsMs >= 0 && folderStallMs <= StallGoalMs &&
+                     longListEntries == LongListLines && longListStallMs <= StallGoalMs &&
                      memoryKiB <= MemoryGoalKiB && saveMs <= SaveRestoreGoalMs &&
-                     restoreMs <= SaveRestoreGoalMs && restored.size() == list.size();
+                     restoreMs <= SaveRestoreGoalMs && restored.size() == folderEntries;
     std::printf("%s\n", met ? "all goals met" : "a goal was missed");
     return met ? 0 : 1;
 }

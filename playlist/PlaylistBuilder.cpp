@@ -5,6 +5,7 @@
 #include "playlist/PlaylistFile.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
@@ -23,6 +24,9 @@ PlaylistBuilder::PlaylistBuilder(Playlist *list, QObject *parent)
         }
         insert(entries);
     });
+    m_nextListBatch.setSingleShot(true);
+    m_nextListBatch.setInterval(0);
+    connect(&m_nextListBatch, &QTimer::timeout, this, &PlaylistBuilder::insertListEntries);
     connect(m_scan, &FolderScan::finished, this, [this] {
         m_waiting = false;
         proceed();
@@ -55,6 +59,8 @@ quint64 PlaylistBuilder::add(const QStringList &paths, int row) {
 
 void PlaylistBuilder::cancel() {
     m_scan->cancel();
+    m_nextListBatch.stop();
+    m_listEntries.clear();
     m_requests.clear();
     m_waiting = false;
 }
@@ -124,7 +130,27 @@ void PlaylistBuilder::listFileRead(quint64 request, const QList<PlaylistEntry> &
         return;
     if (!error.isEmpty())
         emit problem(error);
-    insert(entries);
+    m_listEntries = entries;
+    m_listEntriesDone = 0;
+    insertListEntries();
+}
+
+// A long list goes in a share of each turn at a time, as a folder's files do, so that the
+// window keeps answering while a hundred thousand entries go in.
+void PlaylistBuilder::insertListEntries() {
+    QElapsedTimer turn;
+    turn.start();
+    while (m_listEntriesDone < m_listEntries.size()) {
+        const qsizetype count =
+            std::min<qsizetype>(FolderScan::BatchSize, m_listEntries.size() - m_listEntriesDone);
+        insert(m_listEntries.mid(m_listEntriesDone, count));
+        m_listEntriesDone += count;
+        if (turn.elapsed() >= FolderScan::TurnShareMs && m_listEntriesDone < m_listEntries.size()) {
+            m_nextListBatch.start();
+            return;
+        }
+    }
+    m_listEntries.clear();
     m_waiting = false;
     proceed();
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 
 class FolderScan;
@@ -59,6 +60,7 @@ private:
     void insert(const QList<PlaylistEntry> &entries);
     void readListFile(const QString &path);
     void listFileRead(quint64 request, const QList<PlaylistEntry> &entries, const QString &error);
+    void insertListEntries();
     void finishRequest();
 
     Playlist *m_list;
@@ -67,4 +69,8 @@ private:
     quint64 m_lastRequest = 0;
     // Whether the front request waits for a folder scan or a list file read.
     bool m_waiting = false;
+    // A list file's entries still to go in, and how many of them went in already.
+    QList<PlaylistEntry> m_listEntries;
+    qsizetype m_listEntriesDone = 0;
+    QTimer m_nextListBatch;
 };
