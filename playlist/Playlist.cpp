@@ -77,6 +77,8 @@ void Playlist::replace(const QList<PlaylistEntry> &entries) {
 int Playlist::insert(int row, const QList<PlaylistEntry> &entries) {
     forgetRows();
     row = std::clamp(row, 0, size());
+    if (!entries.isEmpty())
+        emit aboutToInsert(row, int(entries.size()));
     int at = row;
     for (PlaylistEntry entry : entries) {
         entry.id = newId();
@@ -90,14 +92,16 @@ int Playlist::insert(int row, const QList<PlaylistEntry> &entries) {
             m_shuffleOrder.insert(place, entry.id);
         }
     }
-    if (m_currentId == 0 && !m_entries.isEmpty()) {
+    const bool firstCurrent = m_currentId == 0 && !m_entries.isEmpty();
+    if (firstCurrent) {
         m_currentId = m_entries[row].id;
         if (m_shuffle)
             reshuffle();
-        emit currentChanged(currentRow());
     }
     forgetRows();
     emit changed();
+    if (firstCurrent)
+        emit currentChanged(currentRow());
     return row;
 }
 

@@ -76,6 +76,9 @@ public:
     bool goBack();
 
 signals:
+    // count entries are about to go in before row first; changed() follows once they are
+    // in, before any other signal.
+    void aboutToInsert(int first, int count);
     // The entries or their order changed; rows may mean other entries now.
     void changed();
     // One entry's facts changed in place.

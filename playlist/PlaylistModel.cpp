@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QMimeData>
 #include <QUrl>
+#include <utility>
 
 namespace {
 // Rows dragged inside the list travel as their ids, so that a drop finds them wherever
@@ -19,7 +20,18 @@ constexpr int SecondsPerHour = 3600;
 
 PlaylistModel::PlaylistModel(Playlist *list, QObject *parent)
     : QAbstractTableModel(parent), m_list(list), m_shownCurrent(list->currentRow()) {
+    // Rows that go in are told as such, so that a view of a long list does not lay all of
+    // its rows out again for each batch that a folder or a list file adds.
+    connect(list, &Playlist::aboutToInsert, this, [this](int first, int count) {
+        beginInsertRows({}, first, first + count - 1);
+        m_inserting = true;
+    });
     connect(list, &Playlist::changed, this, [this] {
+        if (std::exchange(m_inserting, false)) {
+            m_shownCurrent = m_list->currentRow();
+            endInsertRows();
+            return;
+        }
         beginResetModel();
         m_shownCurrent = m_list->currentRow();
         endResetModel();

@@ -39,4 +39,6 @@ private:
     Playlist *m_list;
     QColor m_playingColor = QColor(0, 0, 255);
     int m_shownCurrent;
+    // Between the list's aboutToInsert and the changed that follows it.
+    bool m_inserting = false;
 };
