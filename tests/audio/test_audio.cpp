@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <chrono>
 #include <optional>
@@ -426,6 +427,36 @@ private slots:
         player()->m_traceX = 300;
         player()->drawMeterFigure();
         QCOMPARE(meterPicture().pixelColor(20, 0), QColor(255, 255, 255));
+    }
+
+    // Figures waiting to go into the box's backing image and figures already in it make one
+    // picture: a run of figures past the waiting limit, with a change of colour on the way,
+    // comes out at every point as the same lines drawn into a transparent layer laid over
+    // the bare grid.
+    void waitingAndSettledFiguresMakeOnePicture() {
+        auto *box = playerControl<LevelMeterBox>("levelMeter");
+        const QImage grid = meterPicture();
+        QImage layer(grid.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        // Left of the rate signs, which lie over the box from 2760 twips on.
+        constexpr int figures = 2 * LevelMeterBox::MostFiguresWaiting + 5;
+        constexpr int stride = 20;
+        for (int i = 0; i < figures; ++i) {
+            if (i == LevelMeterBox::MostFiguresWaiting - 3)
+                box->setForeColor(QColor(255, 255, 0));
+            const QLineF line(i * stride, (i * 37) % 450, i * stride + 50, (i * 53) % 450);
+            box->drawFigure(line.x1(), line.y1(), line.x2(), line.y2());
+            {
+                QPainter painter(&layer);
+                painter.setPen(QPen(box->ForeColor(), 1.0, Qt::SolidLine, Qt::SquareCap));
+                painter.drawLine(QLineF(line.p1() / 15, line.p2() / 15));
+            }
+            if (i % 9 == 0 || i == figures - 1) {
+                QImage expected = grid;
+                QPainter(&expected).drawImage(0, 0, layer);
+                QVERIFY2(meterPicture() == expected, qPrintable(QString::number(i)));
+            }
+        }
     }
 
     // Figures drawn several in one wake-up come out as one figure per tick would draw the
