@@ -4,6 +4,7 @@
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
 #include "platform/FileDrop.h"
+#include "platform/MarqueeLabel.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinFont.h"
 #include "platform/SkinLabel.h"
@@ -120,10 +121,11 @@ void PlayerWindow::createControls(FormWindow *window) {
     for (QWidget *field : {m_clockColon, m_clockMinutes, m_clockSeconds})
         setTextColor(field, clockBlue);
 
-    m_titleMarquee = label(QStringLiteral("titleMarquee"), QString(), 2205, 1320, 2610, 195,
-                           QStringLiteral("Double-Click to Display/Edit Tags"));
+    m_titleMarquee = new MarqueeLabel(window);
+    m_titleMarquee->setObjectName(QStringLiteral("titleMarquee"));
+    m_titleMarquee->setGeometry(twipsRect(2205, 1320, 2610, 195));
+    m_titleMarquee->setToolTip(QStringLiteral("Double-Click to Display/Edit Tags"));
     m_titleMarquee->setFont(skinFont(8.25, true));
-    m_titleMarquee->setTextFormat(Qt::PlainText);
     setTextColor(m_titleMarquee, QColor(255, 0, 0));
 
     const QString minTip = QStringLiteral("Minimize Jorvane");
