@@ -1,8 +1,8 @@
 // The level meter: a chart-recorder trace of the playback peak across the meter's box. A
 // figure stands for FigurePeriod of sound, so the trace sweeps at its designed speed; the
-// meter's timer wakes every 50 ms and draws the figures of the periods that ended since,
-// each read for its own moment. Figures go into the box's backing image, the figures of
-// one wake-up together.
+// meter's timer wakes with the title's, every 100 ms, and draws the figures of the periods
+// that ended since, each read for its own moment. Figures go into the box's backing image,
+// the figures of one wake-up together.
 #include "app/PlaybackSession.h"
 #include "audio/MeterTrace.h"
 #include "player/LevelMeterBox.h"

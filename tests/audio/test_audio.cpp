@@ -517,7 +517,7 @@ private slots:
         QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), line);
 
         player()->window()->show();
-        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
+        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 100);
         QCOMPARE(playerControl<QTimer>("marqueeTimer")->interval(), 100);
         // About 450 ms: four marquee steps and 28 figures of 30 twips, give or take one.
         QVERIFY2(player()->m_traceX >= 27 * 30 && player()->m_traceX <= 32 * 30,
@@ -533,7 +533,7 @@ private slots:
         session()->startWith(QStringLiteral("/music/x.mp3"));
         runOpenStep();
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
-        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
+        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 100);
         player()->m_traceX = 300;
         player()->drawMeterFigure();
         const int drawn = pixelsOf(meterPicture(), QColor(0, 255, 0));
