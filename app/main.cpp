@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/Jorvane.h"
 #include "engine/Mp3Play.h"
+#include "platform/WindowServices.h"
 
 #include <QApplication>
 #include <QByteArrayList>
@@ -48,6 +49,7 @@ int main(int argc, char **argv) {
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtWords.size());
 
+    prepareWindowSystem();
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(Jorvane::title());
     // The player hides into the notification area; only ExitProgram ends the program.

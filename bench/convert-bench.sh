@@ -17,6 +17,9 @@ cd "$(dirname "$0")/.."
 
 runs="${1:-5}"
 goal=1.05
+# Decoding writes through a thread of its own while libmpg123 decodes: about the time of
+# libmpg123 alone, which is about 0.73 of `mpg123 -w`.
+decode_goal=0.80
 # Four files on two cores: at most a little more than half the time of one core.
 batch_goal=0.55
 
@@ -154,7 +157,7 @@ echo
 echo '| Work | Reference | Ref. wall | Jorvane wall | Ref. CPU | Jorvane CPU | Wall ratio | Goal | Output vs reference |'
 echo '|---|---|---|---|---|---|---|---|---|'
 row "Encode 10-min WAV at 128 kbps" "lame -b 128" lame_enc our_enc "MP3 $same_mp3"
-row "Decode 10-min 128 kbps MP3 to WAV" "mpg123 -w" mpg123_dec our_dec "PCM $same_pcm"
+row "Decode 10-min 128 kbps MP3 to WAV" "mpg123 -w" mpg123_dec our_dec "PCM $same_pcm" "$decode_goal"
 row "Encode four 10-min WAVs in one batch" "lame -b 128, one after another" lame_batch our_batch \
     "4 MP3s $same_batch" "$batch_goal"
 exit "$failed"

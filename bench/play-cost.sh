@@ -197,7 +197,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }
 echo
 echo "Goals:"
 goal "window shown: CPU against qmmp" "$(ratio "$shown_cpu" "$qmmp_cpu")" 0.5
-goal "window shown: wake-ups a second" "$shown_wakes" 100
+goal "window shown: wake-ups a second" "$shown_wakes" 60
 goal "in the tray: CPU against mpg123" "$(ratio "$tray_cpu" "$mpg123_cpu")" 1.5
 goal "in the tray: wake-ups a second" "$tray_wakes" 25
 goal "strip mode: CPU against qmmp" "$(ratio "$strip_cpu" "$qmmp_cpu")" 0.5

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,6 +13,12 @@
 #include <unistd.h>
 
 namespace {
+
+// Samples in one block handed to the writing thread, and how many blocks may wait: large
+// enough that each write moves a good part of a megabyte, small enough to stay in the
+// processor's caches between the copy and the write.
+constexpr size_t BlockSamples = size_t(1) << 17;
+constexpr size_t MostBlocksWaiting = 4;
 
 QString quoted(const QString &path) {
     return QStringLiteral("\u201C%1\u201D").arg(QDir::toNativeSeparators(path));
@@ -73,10 +80,21 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &target, int 
     writer->m_file = sf_open_fd(fd, SFM_WRITE, &format, SF_FALSE);
     if (!writer->m_file)
         return fail(cannotWrite(target, QString::fromUtf8(sf_strerror(nullptr))));
+    writer->m_filling.reserve(BlockSamples);
+    writer->m_writer = std::thread([raw = writer.get()] { raw->writeBlocks(); });
     return writer;
 }
 
 WavFileWriter::~WavFileWriter() {
+    if (m_writer.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_full.clear();
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_writer.join();
+    }
     if (m_file)
         sf_close(m_file);
     if (m_fd >= 0)
@@ -91,16 +109,90 @@ void WavFileWriter::failWith(int errorNumber) {
     m_error = cannotWrite(m_target, reason);
 }
 
+void WavFileWriter::writeBlocks() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || !m_full.empty(); });
+        if (m_full.empty())
+            return;
+        Block block = std::move(m_full.front());
+        m_full.pop_front();
+        m_changed.notify_all();
+        const bool failed = m_writeFailed;
+        lock.unlock();
+        int errorNumber = 0;
+        bool written = true;
+        if (!failed) {
+            const auto count = sf_count_t(block.size());
+            errno = 0;
+            written = sf_write_short(m_file, block.data(), count) == count;
+            errorNumber = errno;
+        }
+        block.clear();
+        lock.lock();
+        if (!written) {
+            m_writeFailed = true;
+            m_writeErrno = errorNumber;
+        }
+        m_spare.push_back(std::move(block));
+    }
+}
+
+bool WavFileWriter::handOver() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_writeFailed || m_full.size() < MostBlocksWaiting; });
+    if (m_writeFailed)
+        return false;
+    m_full.push_back(std::move(m_filling));
+    if (!m_spare.empty()) {
+        m_filling = std::move(m_spare.back());
+        m_spare.pop_back();
+    } else {
+        m_filling = Block();
+        m_filling.reserve(BlockSamples);
+    }
+    lock.unlock();
+    m_changed.notify_all();
+    return true;
+}
+
+bool WavFileWriter::finishWriting() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_writer.join();
+    return !m_writeFailed;
+}
+
 bool WavFileWriter::write(const int16_t *samples, long long frames) {
-    const sf_count_t count = sf_count_t(frames) * m_channels;
-    errno = 0;
-    if (sf_write_short(m_file, samples, count) == count)
+    size_t left = size_t(frames) * size_t(m_channels);
+    while (left > 0) {
+        const size_t taken = std::min(left, BlockSamples - m_filling.size());
+        m_filling.insert(m_filling.end(), samples, samples + taken);
+        samples += taken;
+        left -= taken;
+        if (m_filling.size() == BlockSamples && !handOver())
+            break;
+    }
+    std::lock_guard lock(m_mutex);
+    if (!m_writeFailed)
         return true;
-    failWith(errno);
+    failWith(m_writeErrno);
     return false;
 }
 
 bool WavFileWriter::commit() {
+    if (!m_filling.empty() && !handOver()) {
+        finishWriting();
+        failWith(m_writeErrno);
+        return false;
+    }
+    if (!finishWriting()) {
+        failWith(m_writeErrno);
+        return false;
+    }
     const int finished = sf_close(m_file);
     m_file = nullptr;
     if (finished != 0) {

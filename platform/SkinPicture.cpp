@@ -34,6 +34,11 @@ bool SkinPicture::event(QEvent *event) {
 }
 
 void SkinPicture::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    drawPicture(painter);
+}
+
+void SkinPicture::drawPicture(QPainter &painter) {
     if (!m_shown || m_name.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();
@@ -49,7 +54,6 @@ void SkinPicture::paintEvent(QPaintEvent *) {
         renderer.render(&cachePainter, QRectF(QPointF(0, 0), QSizeF(device)));
         m_cache.setDevicePixelRatio(ratio);
     }
-    QPainter painter(this);
     painter.drawPixmap(0, 0, m_cache);
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 // A picture of the skin: paints the SVG ":/skin/<name>.svg" stretched over its rectangle,
 // rendered at the screen's pixel ratio, and reports the mouse.
 //
@@ -33,6 +35,8 @@ signals:
     void doubleClicked();
 
 protected:
+    // Draws the picture, when it is shown, with a painter open on this widget.
+    void drawPicture(QPainter &painter);
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

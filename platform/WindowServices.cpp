@@ -111,3 +111,8 @@ void OpenUrl(const QString &address) {
 void setUrlOpenerForTesting(std::function<void(const QString &)> opener) {
     urlOpener() = std::move(opener);
 }
+
+void prepareWindowSystem() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}

@@ -27,3 +27,11 @@ void OpenUrl(const QString &address);
 // Tests replace the URL opener to see the addresses instead of opening them; an empty
 // function restores the desktop's opener.
 void setUrlOpenerForTesting(std::function<void(const QString &)> opener);
+
+// Sets up how windows reach the X server; called before the application object exists.
+// Qt's X11 backing store shares memory with the server, and before it paints again over
+// pixels it sent that way it waits for a round trip to the server, which wakes the
+// program twice more for every repaint of a clock, title or meter. Without shared memory
+// the pixels of a repaint travel in the request, and nothing waits. A choice the user
+// made in QT_XCB_NO_MITSHM stands.
+void prepareWindowSystem();

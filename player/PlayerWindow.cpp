@@ -4,6 +4,7 @@
 #include "app/Jorvane.h"
 #include "app/PlaybackSession.h"
 #include "platform/FileDrop.h"
+#include "platform/MarqueeLabel.h"
 #include "platform/SeekTrack.h"
 #include "platform/SkinFont.h"
 #include "platform/SkinLabel.h"
@@ -24,6 +25,10 @@ void setTextColor(QWidget *widget, const QColor &color) {
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
 }
+
+// The marquee's step and the glow's, ms; the meter draws in the same wake-up, so that the
+// window repaints once a tick.
+constexpr int DrawingTick = 100;
 
 // The volume bar's lowest segment's top edge and each segment's height, twips.
 constexpr int VolumeBarBottom = 1440;
@@ -121,10 +126,11 @@ void PlayerWindow::createControls(FormWindow *window) {
     for (QWidget *field : {m_clockColon, m_clockMinutes, m_clockSeconds})
         setTextColor(field, clockBlue);
 
-    m_titleMarquee = label(QStringLiteral("titleMarquee"), QString(), 2205, 1320, 2610, 195,
-                           QStringLiteral("Double-Click to Display/Edit Tags"));
+    m_titleMarquee = new MarqueeLabel(window);
+    m_titleMarquee->setObjectName(QStringLiteral("titleMarquee"));
+    m_titleMarquee->setGeometry(twipsRect(2205, 1320, 2610, 195));
+    m_titleMarquee->setToolTip(QStringLiteral("Double-Click to Display/Edit Tags"));
     m_titleMarquee->setFont(skinFont(8.25, true));
-    m_titleMarquee->setTextFormat(Qt::PlainText);
     setTextColor(m_titleMarquee, QColor(255, 0, 0));
 
     const QString minTip = QStringLiteral("Minimize Jorvane");
@@ -237,12 +243,12 @@ void PlayerWindow::createControls(FormWindow *window) {
     m_seekBar->thumb()->setObjectName(QStringLiteral("seekThumb"));
     m_seekBar->setThumbSize(SeekThumbWidthTwips, 105);
 
-    m_marqueeTimer = timer(QStringLiteral("marqueeTimer"), 100);
+    m_marqueeTimer = timer(QStringLiteral("marqueeTimer"), DrawingTick);
     m_toolsAnimationTimer = timer(QStringLiteral("toolsAnimationTimer"), 75);
-    m_glowTimer = timer(QStringLiteral("glowTimer"), 100);
-    // The meter's figures stand for FigurePeriod each; they are drawn three or four at a
-    // time, with every other batch in the wake-up of the title's timers.
-    m_levelMeterTimer = timer(QStringLiteral("levelMeterTimer"), 50);
+    m_glowTimer = timer(QStringLiteral("glowTimer"), DrawingTick);
+    // The meter's figures stand for FigurePeriod each, however often they are drawn; six
+    // or seven come with each tick of the title's timers.
+    m_levelMeterTimer = timer(QStringLiteral("levelMeterTimer"), DrawingTick);
     m_volumeDownRepeat = timer(QStringLiteral("volumeDownRepeat"), 50);
     m_volumeUpRepeat = timer(QStringLiteral("volumeUpRepeat"), 50);
 

@@ -7,6 +7,8 @@
 #include "platform/TrayIcon.h"
 #include "settings/PreferencesTarget.h"
 
+#include <QLineF>
+#include <QList>
 #include <QMessageBox>
 #include <QPoint>
 #include <QPointer>
@@ -214,7 +216,7 @@ private:
     // own moment, going back no further than the time the meter's timer has been running
     // undrawn.
     void drawDueFigures(std::chrono::milliseconds running);
-    void meterFigure(std::chrono::steady_clock::time_point moment);
+    void meterFigure(std::chrono::steady_clock::time_point moment, QList<QLineF> &figures);
     // The marquee moved on by as many steps at once.
     void moveMarquee(qint64 steps);
 

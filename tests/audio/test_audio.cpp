@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <chrono>
 #include <optional>
@@ -428,6 +429,36 @@ private slots:
         QCOMPARE(meterPicture().pixelColor(20, 0), QColor(255, 255, 255));
     }
 
+    // Figures waiting to go into the box's backing image and figures already in it make one
+    // picture: a run of figures past the waiting limit, with a change of colour on the way,
+    // comes out at every point as the same lines drawn into a transparent layer laid over
+    // the bare grid.
+    void waitingAndSettledFiguresMakeOnePicture() {
+        auto *box = playerControl<LevelMeterBox>("levelMeter");
+        const QImage grid = meterPicture();
+        QImage layer(grid.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        // Left of the rate signs, which lie over the box from 2760 twips on.
+        constexpr int figures = 2 * LevelMeterBox::MostFiguresWaiting + 5;
+        constexpr int stride = 20;
+        for (int i = 0; i < figures; ++i) {
+            if (i == LevelMeterBox::MostFiguresWaiting - 3)
+                box->setForeColor(QColor(255, 255, 0));
+            const QLineF line(i * stride, (i * 37) % 450, i * stride + 50, (i * 53) % 450);
+            box->drawFigure(line.x1(), line.y1(), line.x2(), line.y2());
+            {
+                QPainter painter(&layer);
+                painter.setPen(QPen(box->ForeColor(), 1.0, Qt::SolidLine, Qt::SquareCap));
+                painter.drawLine(QLineF(line.p1() / 15, line.p2() / 15));
+            }
+            if (i % 9 == 0 || i == figures - 1) {
+                QImage expected = grid;
+                QPainter(&expected).drawImage(0, 0, layer);
+                QVERIFY2(meterPicture() == expected, qPrintable(QString::number(i)));
+            }
+        }
+    }
+
     // Figures drawn several in one wake-up come out as one figure per tick would draw the
     // same peaks: each reads the 16 ms heard up to its own moment.
     void batchEqualsOneFigurePerTick() {
@@ -486,7 +517,7 @@ private slots:
         QCOMPARE(playerControl<SkinLabel>("titleMarquee")->text(), line);
 
         player()->window()->show();
-        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
+        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 100);
         QCOMPARE(playerControl<QTimer>("marqueeTimer")->interval(), 100);
         // About 450 ms: four marquee steps and 28 figures of 30 twips, give or take one.
         QVERIFY2(player()->m_traceX >= 27 * 30 && player()->m_traceX <= 32 * 30,
@@ -502,7 +533,7 @@ private slots:
         session()->startWith(QStringLiteral("/music/x.mp3"));
         runOpenStep();
         QVERIFY(playerControl<QTimer>("levelMeterTimer")->isActive());
-        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 50);
+        QCOMPARE(playerControl<QTimer>("levelMeterTimer")->interval(), 100);
         player()->m_traceX = 300;
         player()->drawMeterFigure();
         const int drawn = pixelsOf(meterPicture(), QColor(0, 255, 0));

@@ -1,6 +1,6 @@
 """What a person sees and hears while a file plays: the level meter's running trace, the
-volume buttons held down, and the clock, thumb and meter when the window comes back from
-the notification area."""
+title moving in and glowing, the volume buttons held down, and the clock, thumb and meter
+when the window comes back from the notification area."""
 
 import os
 import subprocess
@@ -15,6 +15,12 @@ TRACE = (890, 720, 2800, 495)
 VOL_UP = (5385, 1680, 285, 330)
 VOL_DOWN = (4680, 1680, 285, 330)
 SECONDS = (1485, 330, 495, 375)
+TITLE = (2205, 1320, 2610, 195)
+# The title's colours as it glows, each shown for a tenth of a second.
+GLOW = {(255, 0, 0), (192, 0, 0), (255, 128, 128), (255, 192, 192)}
+# The title moves one character every tenth of a second; while the blanks before a file's
+# name pass, that is one blank of the title's bold 11-pixel DejaVu Sans (0.348 em) each.
+TITLE_PIXELS_PER_SECOND = 10 * 0.348 * 11
 TRACK = PLAYER_CONTROLS["Picture10"]
 
 # Frames of 1152 samples at 48 kHz, one twip of thumb for every ten frames.
@@ -82,6 +88,37 @@ class PlayingTest(PlayerCase):
         # The loud halves reach about 20 pixels down, the quiet ones stay near the top.
         self.assertLess(min(rows), 4, "the quiet parts are not drawn near the top")
         self.assertGreater(max(rows), 17, "the loud parts are not drawn low enough")
+
+    def test_title_moves_in_and_glows_at_its_pace(self):
+        rec = self.record()
+        player = self.start_player(self.steady)
+        rec.wait_for_sound(timeout=5)
+        self.desktop.run("xdotool", "mousemove", "0", "0")
+        x, y, _, _ = self.desktop.geometry(player.window)
+        left, top, width, height = twips_rect(*TITLE)
+        shots = []
+        # Not a multiple of the glow's 0.4 s cycle, so that the pictures meet its colours.
+        for i in range(7):
+            before = time.monotonic()
+            image = self.desktop.screenshot(os.path.join(player.home, "title-%d.png" % i))
+            taken = (before + time.monotonic()) / 2
+            shots.append((taken, image.region(x + left, y + top, width, height)))
+            time.sleep(0.37)
+        edges = []
+        colours = set()
+        for taken, region in shots:
+            lit = [(i, p) for row in region for i, p in enumerate(row) if p[0] > 150]
+            self.assertTrue(lit, "no title in the line")
+            edges.append((taken, min(i for i, _ in lit)))
+            colours |= {p for _, p in lit if p in GLOW}
+        # The name comes in from the right over about four seconds, one blank at a time.
+        moving = [(t, e) for t, e in edges if e > 2]
+        self.assertGreaterEqual(len(moving), 3, "the name did not come in: %r" % edges)
+        (t0, e0), (t1, e1) = moving[0], moving[-1]
+        speed = (e0 - e1) / (t1 - t0)
+        print("title moving at %.1f pixels a second" % speed)
+        self.assertAlmostEqual(speed, TITLE_PIXELS_PER_SECOND, delta=TITLE_PIXELS_PER_SECOND * 0.2)
+        self.assertGreaterEqual(len(colours), 2, "the title does not glow: %r" % colours)
 
     def level(self, sound, start, end):
         peaks = [p for _, p in sound.envelope(start, end, step=0.01)]
