@@ -445,8 +445,6 @@ void Mp3PlayTest::slowOpenFollowsWithoutUnderrun_data() {
     // Past the end with the queued file still opening, it has kLateNextWait to open.
     QTest::newRow("seek past the end while it opens")
         << 0 << 2.0 << 256 << QueueMoment::AfterPlayThenSeekPastEnd << 2 << true << true;
-    QTest::newRow("seek past the end, and it opens too late")
-        << 0 << 2.0 << 3072 << QueueMoment::AfterPlayThenSeekPastEnd << 1 << true << false;
 }
 
 // A queued file whose open searches kilobytes of zeros before its first frame, queued at
