@@ -3,8 +3,8 @@
 # switches of every thread) and peak memory of the whole process, measured after a
 # warm-up while a 128 kbps MP3 plays into a private null sink under a private Xvfb with
 # a window manager that has a tray. Jorvane is measured with its window shown (glow and
-# meter on, as on a first run), hidden in the tray, in strip mode, and paused and
-# stopped in the tray; the references, in the same sitting and on the same file, are
+# meter on, as on a first run), shown with a list of 10,000 entries, hidden in the tray, in
+# strip mode, and paused and stopped in the tray; the references, in the same sitting and on the same file, are
 # qmmp with its window shown and mpg123 alone. Prints one table, the threads of Jorvane
 # with its window shown, and the goals; exits non-zero when a goal is missed.
 #
@@ -15,6 +15,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-20}"
 warm="${2:-5}"
+list_entries=10000
 
 ./scripts/install-deps.sh >/dev/null
 source bench/install-missing.sh
@@ -166,6 +167,15 @@ stopped_to_tray() {
 echo "Measuring ${seconds} s after ${warm} s of warm-up, one after another..." >&2
 measure "Jorvane, window shown" shown "$jorvane" "$file"
 shown_cpu=$cpu shown_wakes=$wakes shown_mib=$mib shown_threads=$threads
+# The same with a list of 10,000 entries (the file over and over), given as a list file,
+# so that the list fills in, its tags are read and the first entry plays.
+long_list="$work/long.m3u8"
+{
+    echo "#EXTM3U"
+    for _ in $(seq "$list_entries"); do echo "$file"; done
+} >"$long_list"
+measure "Jorvane, shown, $list_entries in the list" shown "$jorvane" "$long_list"
+list_cpu=$cpu list_wakes=$wakes
 measure "Jorvane, in the tray" to_tray "$jorvane" "$file"
 tray_cpu=$cpu tray_wakes=$wakes
 measure "Jorvane, strip mode" to_strip "$jorvane" "$file"
@@ -204,4 +214,6 @@ goal "strip mode: CPU against qmmp" "$(ratio "$strip_cpu" "$qmmp_cpu")" 0.5
 goal "paused in the tray: wake-ups a second" "$paused_wakes" 2
 goal "stopped in the tray: wake-ups a second" "$stopped_wakes" 2
 goal "window shown: peak memory, MiB" "$shown_mib" 50
+goal "window shown, $list_entries in the list: CPU against an empty list" \
+    "$(ratio "$list_cpu" "$shown_cpu")" 1.1
 exit "$failed"
