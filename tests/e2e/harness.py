@@ -706,3 +706,22 @@ class PlayerCase(unittest.TestCase):
         recorder = Recorder(self.desktop, self.files)
         self.addCleanup(recorder.stop)
         return recorder
+
+
+class BusCase(PlayerCase):
+    """Player cases with a private session bus beside the display and the sound server;
+    self.address names it, for the players started on it and for playerctl."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.bus, cls.address = start_bus(cls.desktop.dir)
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_process(cls.bus)
+        super().tearDownClass()
+
+    def start_on_bus(self, *args, env=None, cwd=None):
+        return PlayerCase.start_player(self, *args, cwd=cwd, env=dict(
+            env or {}, DBUS_SESSION_BUS_ADDRESS=self.address))

@@ -7,29 +7,23 @@ import subprocess
 import time
 import unittest
 
-from harness import (Desktop, Image, Player, PlayerCase, Recorder, heard, lit, mp3, player_processes,
-                     player_windows, playerctl, second_start, spawn, start_bus, stop_process,
+from harness import (BusCase, Desktop, Image, Player, PlayerCase, Recorder, heard, lit, mp3,
+                     player_processes, player_windows, playerctl, second_start, spawn, stop_process,
                      twips_rect, wait_until, close_to, PLAYER, PLAYER_CONTROLS)
 
 
-class DesktopCase(PlayerCase):
+class DesktopCase(BusCase):
     """Player cases with a private session bus beside the display and the sound server."""
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.bus, cls.address = start_bus(cls.desktop.dir)
         # Two songs: A is 440 Hz then 660 Hz after 15 s; B is 880 Hz throughout.
         cls.song_a = mp3(os.path.join(cls.files, "song a.mp3"), [(440, 15), (660, 15)])
         cls.song_b = mp3(os.path.join(cls.files, "song b.mp3"), [(880, 30)])
 
-    @classmethod
-    def tearDownClass(cls):
-        stop_process(cls.bus)
-        super().tearDownClass()
-
     def start(self, *args):
-        return self.start_player(*args, env={"DBUS_SESSION_BUS_ADDRESS": self.address})
+        return self.start_on_bus(*args)
 
     def heard(self, recorder, frequency, after, timeout=6.0):
         return heard(recorder, frequency, after, timeout)

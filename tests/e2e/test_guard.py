@@ -12,9 +12,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (PLAYER, STEPS, PlayerCase, heard, mp3, player_processes,
-                     player_windows, second_start, spawn, start_bus, step_at, stop_process,
-                     wait_until)
+from harness import (PLAYER, STEPS, BusCase, heard, mp3, player_processes, player_windows,
+                     second_start, spawn, step_at, stop_process, wait_until)
 
 SOCKET_NAME = "Jorvane.instance"
 # The player serves at most this many peers at once and drops one idle for this long.
@@ -48,19 +47,13 @@ def was_contacted(listener):
     return True
 
 
-class GuardTest(PlayerCase):
+class GuardTest(BusCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.bus, cls.address = start_bus(cls.desktop.dir)
         cls.song_a = mp3(os.path.join(cls.files, "song a.mp3"), [(440, 30)])
         cls.song_b = mp3(os.path.join(cls.files, "song b.mp3"), [(880, 30)])
         cls.steps = mp3(os.path.join(cls.files, "steps.mp3"), STEPS)
-
-    @classmethod
-    def tearDownClass(cls):
-        stop_process(cls.bus)
-        super().tearDownClass()
 
     def heard(self, recorder, frequency, after, timeout=6.0):
         heard(recorder, frequency, after, timeout)

@@ -4,8 +4,8 @@ private session bus). Each track is a tone of its own pitch, so the order is hea
 
 import os
 
-from harness import (PlayerCase, heard, mp3, player_processes, playerctl, second_start,
-                     start_bus, stop_process, wait_until)
+from harness import (BusCase, heard, mp3, player_processes, playerctl, second_start,
+                     wait_until)
 
 # Short tracks that end one after another within a few seconds, and long ones that do not
 # end while a case moves between them.
@@ -38,24 +38,18 @@ def pitches_in_order(sound, start, end, tones, step=0.25):
     return order
 
 
-class ListFromOutsideTest(PlayerCase):
+class ListFromOutsideTest(BusCase):
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.bus, cls.address = start_bus(cls.desktop.dir)
         cls.short = [mp3(os.path.join(cls.files, "short %d.mp3" % tone), [(tone, SHORT_SECONDS)])
                      for tone in SHORT_TONES]
         cls.long = [mp3(os.path.join(cls.files, "long %d.mp3" % tone), [(tone, LONG_SECONDS)])
                     for tone in LONG_TONES]
 
-    @classmethod
-    def tearDownClass(cls):
-        stop_process(cls.bus)
-        super().tearDownClass()
-
     def start(self, *args):
-        return self.start_player(*args, env={"DBUS_SESSION_BUS_ADDRESS": self.address})
+        return self.start_on_bus(*args)
 
     def ctl(self, *args):
         result = playerctl(self.desktop, self.address, *args)

@@ -7,8 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (PlayerCase, heard, mp3, playerctl, second_start, spawn, stop_process,
-                     wait_until)
+from harness import BusCase, heard, mp3, playerctl, second_start, wait_until
 
 # One MPEG 1 layer III frame header (128 kbps, 44.1 kHz) and the zeros that fill the frame.
 SILENT_FRAME = b"\xff\xfb\x90\x00" + bytes(413)
@@ -23,15 +22,6 @@ PROBE_EVERY = 0.5
 HEARD_WITHIN = 3.0
 
 
-def start_bus(directory):
-    """A private session bus; returns the process and its address."""
-    address = "unix:path=" + os.path.join(directory, "bus")
-    proc = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(lambda: os.path.exists(address.split("=", 1)[1]), 5, what="the session bus")
-    return proc, address
-
-
 def junk_file(path, frames):
     """`frames` silent frames, then zeros up to JUNK_BYTES (a hole, taking no room on disk)."""
     with open(path, "wb") as f:
@@ -40,24 +30,18 @@ def junk_file(path, frames):
     return path
 
 
-class OpeningTest(PlayerCase):
+class OpeningTest(BusCase):
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.bus, cls.address = start_bus(cls.desktop.dir)
         cls.song = mp3(os.path.join(cls.files, "song.mp3"), [(880, 10)])
-
-    @classmethod
-    def tearDownClass(cls):
-        stop_process(cls.bus)
-        super().tearDownClass()
 
     def ctl(self, *args, timeout=10):
         return playerctl(self.desktop, self.address, *args, timeout=timeout)
 
     def start(self):
-        player = self.start_player(env={"DBUS_SESSION_BUS_ADDRESS": self.address})
+        player = self.start_on_bus()
         wait_until(lambda: self.ctl("status").returncode == 0, 10, 0.2,
                    what="the player on the bus")
         return player

@@ -8,8 +8,7 @@ import os
 import time
 import unittest
 
-from harness import (STEPS, PlayerCase, heard, mp3, playerctl, start_bus, step_at,
-                     stop_process, wait_until)
+from harness import STEPS, BusCase, heard, mp3, playerctl, step_at, wait_until
 from xdnd import drop_files
 
 EDITOR_TITLE = "^Playlist Editor$"
@@ -55,23 +54,16 @@ def kept_list(player):
     return paths, current, position
 
 
-class PlaylistEditorCase(PlayerCase):
+class PlaylistEditorCase(BusCase):
     """Players of this class are on a private session bus, so that the media controls can
     say where playback stands."""
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.bus, cls.address = start_bus(cls.desktop.dir)
-
-    @classmethod
-    def tearDownClass(cls):
-        stop_process(cls.bus)
-        super().tearDownClass()
 
     def start_player(self, *args, env=None, cwd=None):
-        return super().start_player(*args, cwd=cwd, env=dict(
-            env or {}, DBUS_SESSION_BUS_ADDRESS=self.address))
+        return self.start_on_bus(*args, env=env, cwd=cwd)
 
     def open_editor(self, player):
         """Ctrl+E on the player; returns the editor's window."""
