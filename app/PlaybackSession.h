@@ -109,7 +109,8 @@ public:
     // What paths name becomes the list (the old one can be had back with undo); its first
     // entry is taken as a choice. A drop on the player.
     void replaceAndPlay(const QStringList &paths);
-    // The file of the command line becomes the current file without stopping anything.
+    // path becomes the current file without stopping anything and without a change to the
+    // list: the step under startWithList and resumeAt, which then name its list entry.
     void startWith(const QString &path);
     // What the command line names becomes the list; its first entry becomes the current
     // file without stopping anything, and the open-and-play step is armed for it.
