@@ -14,6 +14,10 @@
 
 namespace {
 
+// The decoder's own delay, which libmpg123 trims away with the encoder's when the
+// encoder's header gives that.
+constexpr long long kDecoderDelaySamples = 529;
+
 QString quoted(const QString &path) {
     return QStringLiteral("\u201C%1\u201D").arg(QDir::toNativeSeparators(path));
 }
@@ -218,6 +222,7 @@ void Mpg123Stream::countLength(const Cancelled &cancelled) {
     const long long headerFrames = mpg123_framelength(m_handle);
     const long long headerSamples = mpg123_length(m_handle);
     const bool encoderHeader = encoderDelay >= 0 && headerFrames > 0;
+    m_startTrim = encoderHeader ? encoderDelay + kDecoderDelaySamples : 0;
     const long long counted = !encoderHeader                 ? -1
                               : infoFrameMatchesFile(m_path) ? headerFrames
                                                              : countFrames(cancelled);
@@ -275,6 +280,14 @@ bool Mpg123Stream::seekFrame(int frame) {
 
 bool Mpg123Stream::seekSample(long long sample) {
     return mpg123_seek(m_handle, off_t(sample), SEEK_SET) >= 0;
+}
+
+void Mpg123Stream::setSeekWarmUpFrames(int frames) {
+    mpg123_param2(m_handle, MPG123_PREFRAMES, frames, 0.0);
+}
+
+long long Mpg123Stream::firstSampleOf(int frame) const {
+    return (long long)frame * m_info.samplesPerFrame - m_startTrim;
 }
 
 long long Mpg123Stream::tell() const {

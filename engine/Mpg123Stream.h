@@ -49,6 +49,12 @@ public:
     bool seekFrame(int frame);
     // Positions decoding at a sample frame counted as tell() counts them.
     bool seekSample(long long sample);
+    // How many MPEG frames a seek decodes (and throws away) before the one it lands in,
+    // to fill the decoder's state. Only layer III takes more than two.
+    void setSeekWarmUpFrames(int frames);
+    // The sample frame, counted as tell() counts them, that begins the given MPEG frame;
+    // negative for a frame that the trimming at the start takes away.
+    long long firstSampleOf(int frame) const;
     // Sample frames delivered since the start of the stream.
     long long tell() const;
     // The MPEG frame now being decoded.
@@ -68,4 +74,6 @@ private:
     QString m_path;
     QString m_error;
     int m_outputChannels = 2;
+    // Samples that gapless trimming takes away before the first one delivered.
+    long long m_startTrim = 0;
 };

@@ -6,7 +6,7 @@
 #include "engine/PeakTap.h"
 #include "engine/PulseConnection.h"
 #include "engine/PulseOutput.h"
-#include "engine/WavFileWriter.h"
+#include "engine/WavDecodeJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +30,7 @@ constexpr auto kLongestStep = std::chrono::milliseconds(500);
 constexpr auto kRetryInterval = std::chrono::milliseconds(1000);
 constexpr auto kRetryTimeout = std::chrono::milliseconds(2000);
 constexpr auto kRetryCheck = std::chrono::milliseconds(100);
-// Samples decoded per step: large blocks keep a WAV job at the decoder's own speed;
-// playing needs no more than the sound server's buffer holds.
-constexpr size_t kDecodeSamples = size_t(1) << 19;
+// Samples decoded per step while playing: no more than the sound server's buffer holds.
 constexpr size_t kPlaySamples = size_t(1) << 15;
 constexpr int kConnectTimeoutMs = 2000;
 // With the last sample of a file written and the queued file not open yet, the output is
@@ -607,40 +605,33 @@ void PlaybackWorker::startDecoding() {
     if (m_stream->tell() != 0)
         m_stream->seekFrame(0);
     QString error;
-    m_wav = WavFileWriter::create(m_wavPath, m_stream->info().sampleRate,
-                                  m_stream->outputChannels(), &error);
+    m_wav =
+        WavDecodeJob::start(*m_stream, m_wavPath, WavDecodeJob::Halves::WhenACoreIsFree, &error);
     if (!m_wav) {
         failJob(error);
         return;
     }
-    useBuffer(kDecodeSamples);
     m_decoding = true;
     m_mode = Mode::Playing;
     m_lastFrame = -1;
 }
 
 void PlaybackWorker::decodeStep() {
-    const int channels = m_stream->outputChannels();
-    Mpg123Stream::ReadStatus status = Mpg123Stream::ReadStatus::More;
-    const long long frames =
-        m_stream->read(m_buffer.data(), (long long)m_buffer.size() / channels, &status);
-    if (frames > 0 && !m_wav->write(m_buffer.data(), frames)) {
+    switch (m_wav->step()) {
+    case WavDecodeJob::Status::Failed:
         failJob(m_wav->errorText());
         return;
-    }
-    if (status == Mpg123Stream::ReadStatus::End) {
-        if (!m_wav->commit()) {
-            failJob(m_wav->errorText());
-            return;
-        }
+    case WavDecodeJob::Status::Done:
         m_wav.reset();
         m_decoding = false;
         m_mode = Mode::Stopped;
         report(lastFrame(), true);
         post(PlaybackEvent::Kind::Ended);
         return;
+    case WavDecodeJob::Status::More:
+        break;
     }
-    report(std::clamp(m_stream->tellFrame(), 0, lastFrame()), false);
+    report(m_wav->frameReached(), false);
 }
 
 void PlaybackWorker::failJob(const QString &message) {

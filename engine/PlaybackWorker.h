@@ -23,7 +23,7 @@ class FileOpener;
 class Mpg123Stream;
 class PeakTap;
 class PulseConnection;
-class WavFileWriter;
+class WavDecodeJob;
 
 // What the worker reports. epoch and seek identify the last load or stop, and the
 // last seek, that the worker had carried out when it made the event; track counts the
@@ -244,7 +244,7 @@ private:
     Clock::time_point m_connectingSince;
     Clock::time_point m_nextConnect;
     std::unique_ptr<AudioOutput> m_output;
-    std::unique_ptr<WavFileWriter> m_wav;
+    std::unique_ptr<WavDecodeJob> m_wav;
     std::vector<int16_t> m_buffer;
     QueuedFile m_next;
     std::uint64_t m_epoch = 0;

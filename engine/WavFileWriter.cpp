@@ -80,6 +80,9 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &target, int 
     writer->m_file = sf_open_fd(fd, SFM_WRITE, &format, SF_FALSE);
     if (!writer->m_file)
         return fail(cannotWrite(target, QString::fromUtf8(sf_strerror(nullptr))));
+    writer->m_dataOffset = ::lseek(fd, 0, SEEK_CUR);
+    if (writer->m_dataOffset <= 0)
+        return fail(cannotWrite(target, qt_error_string(errno)));
     writer->m_filling.reserve(BlockSamples);
     writer->m_writer = std::thread([raw = writer.get()] { raw->writeBlocks(); });
     return writer;
@@ -167,6 +170,7 @@ bool WavFileWriter::finishWriting() {
 }
 
 bool WavFileWriter::write(const int16_t *samples, long long frames) {
+    m_framesWritten += frames;
     size_t left = size_t(frames) * size_t(m_channels);
     while (left > 0) {
         const size_t taken = std::min(left, BlockSamples - m_filling.size());
@@ -183,6 +187,60 @@ bool WavFileWriter::write(const int16_t *samples, long long frames) {
     return false;
 }
 
+bool WavFileWriter::place(long long frame, const int16_t *samples, long long frames,
+                          QString *error) {
+    const size_t frameBytes = sizeof(int16_t) * size_t(m_channels);
+    const char *bytes = reinterpret_cast<const char *>(samples);
+    size_t left = size_t(frames) * frameBytes;
+    off_t at = off_t(m_dataOffset + frame * (long long)frameBytes);
+    while (left > 0) {
+        const ssize_t written = ::pwrite(m_fd, bytes, left, at);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (error)
+                *error = cannotWrite(m_target, qt_error_string(written < 0 ? errno : ENOSPC));
+            return false;
+        }
+        bytes += written;
+        at += written;
+        left -= size_t(written);
+    }
+    std::lock_guard lock(m_mutex);
+    if (frames > 0 && frame + frames > m_placedEnd) {
+        m_placedEnd = frame + frames;
+        const int16_t *last = samples + (frames - 1) * m_channels;
+        m_lastPlaced.assign(last, last + m_channels);
+    }
+    return true;
+}
+
+void WavFileWriter::dropPlaced() {
+    std::lock_guard lock(m_mutex);
+    m_placedDropped = true;
+}
+
+bool WavFileWriter::settleLength() {
+    std::lock_guard lock(m_mutex);
+    if (m_placedDropped || m_placedEnd <= m_framesWritten) {
+        const off_t end =
+            off_t(m_dataOffset + m_framesWritten * (long long)sizeof(int16_t) * m_channels);
+        if (m_placedEnd > 0 && ::ftruncate(m_fd, end) != 0) {
+            failWith(errno);
+            return false;
+        }
+        return true;
+    }
+    // libsndfile counts the file's samples up to the last one it wrote itself; the last
+    // placed frame is written again through it, over the same bytes.
+    if (sf_seek(m_file, m_placedEnd - 1, SEEK_SET) != m_placedEnd - 1 ||
+        sf_writef_short(m_file, m_lastPlaced.data(), 1) != 1) {
+        failWith(0);
+        return false;
+    }
+    return true;
+}
+
 bool WavFileWriter::commit() {
     if (!m_filling.empty() && !handOver()) {
         finishWriting();
@@ -193,6 +251,8 @@ bool WavFileWriter::commit() {
         failWith(m_writeErrno);
         return false;
     }
+    if (!settleLength())
+        return false;
     const int finished = sf_close(m_file);
     m_file = nullptr;
     if (finished != 0) {

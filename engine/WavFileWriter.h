@@ -18,7 +18,10 @@ struct sf_private_tag;
 // The samples handed to write() are copied into blocks that a thread of the writer's own
 // writes to the file, so that the caller decodes the next samples meanwhile; a failure
 // of that thread is reported by the next write() or by commit(). Its calls are made from
-// one thread at a time.
+// one thread at a time, except place().
+// A later stretch of the file may be written at the same time by place(), from another
+// thread: write() fills the file from its start up to that stretch, and commit() takes
+// the file's length from the last sample placed.
 class WavFileWriter {
 public:
     // nullptr with a message for a person in *error when the file cannot be made.
@@ -30,6 +33,14 @@ public:
 
     // Interleaved samples; false when these or earlier ones could not all be written.
     bool write(const int16_t *samples, long long frames);
+    // Writes interleaved samples at their place, counted in sample frames from the
+    // file's first, beyond what write() will have reached by commit(). Safe to call from
+    // any one thread while the owner's thread calls write(); false when they could not
+    // all be written, with the reason in *error.
+    bool place(long long frame, const int16_t *samples, long long frames, QString *error);
+    // Gives up what place() wrote: write() goes on over it, and commit() cuts off what
+    // it leaves beyond the last sample of write(). Called once place() is no longer called.
+    void dropPlaced();
     // Waits for every sample to be written, then finishes the file and puts it in place.
     bool commit();
     QString errorText() const { return m_error; }
@@ -46,12 +57,18 @@ private:
     // Stops the writing thread once it has written what it was handed; false when a
     // block could not be written.
     bool finishWriting();
+    // Gives the file the length of the placed samples (through libsndfile, which writes
+    // the header from the last sample it wrote) or of write()'s, where they were dropped.
+    bool settleLength();
 
     QString m_target;
     QString m_temporary;
     int m_fd = -1;
     sf_private_tag *m_file = nullptr;
     int m_channels = 2;
+    // Where the samples begin in the file, behind the header libsndfile writes at once.
+    long long m_dataOffset = 0;
+    long long m_framesWritten = 0;
     bool m_committed = false;
     QString m_error;
 
@@ -66,4 +83,9 @@ private:
     // The writing thread's failure: the errno of the write, or 0 for one of libsndfile's own.
     bool m_writeFailed = false;
     int m_writeErrno = 0;
+    // Where the placed samples end, and the last sample frame placed there; guarded by
+    // m_mutex.
+    long long m_placedEnd = 0;
+    std::vector<int16_t> m_lastPlaced;
+    bool m_placedDropped = false;
 };

@@ -1,6 +1,9 @@
 #include "tests/engine_play/Mp3PlayTest.h"
 
 #include "engine/Mp3Play.h"
+#include "engine/Mpg123Stream.h"
+#include "engine/WavDecodeJob.h"
+#include "engine/WavFileWriter.h"
 #include "tests/engine_play/SignalAnalysis.h"
 
 #include <QDir>
@@ -93,6 +96,27 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
     return bytes;
 }
 
+// Decodes a whole file to WAV through a job of the given kind, on this thread; *joined
+// tells whether it finished from two halves.
+bool decodeByJob(const QString &input, const QString &output, WavDecodeJob::Halves halves,
+                 bool *joined) {
+    QString error;
+    const std::unique_ptr<Mpg123Stream> stream =
+        Mpg123Stream::open(input, Mpg123Stream::Output::StreamChannels, &error);
+    if (!stream)
+        return false;
+    const std::unique_ptr<WavDecodeJob> job = WavDecodeJob::start(*stream, output, halves, &error);
+    if (!job)
+        return false;
+    WavDecodeJob::Status status = WavDecodeJob::Status::More;
+    while (status == WavDecodeJob::Status::More)
+        status = job->step();
+    *joined = job->joinedHalves();
+    return status == WavDecodeJob::Status::Done;
+}
+
+enum class Join { Always, Either };
+
 enum Condition { NoCondition, ReadOnlyFolder, FileSizeLimit };
 
 // Makes a folder unwritable, also for the super-user (who ignores permission bits) by
@@ -127,6 +151,8 @@ bool makeReadOnly(const QString &folder, std::function<void()> *undo) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Join)
 
 void Mp3PlayTest::makeBadInputs() {
     QDir(m_dir.path()).mkpath(QStringLiteral("folder.mp3"));
@@ -223,6 +249,180 @@ void Mp3PlayTest::decodeProgressIsThrottled() {
     QVERIFY(std::is_sorted(frames.begin(), frames.end()));
     QCOMPARE(frames.last(), engine.TotalFrames() - 1);
     QVERIFY(engine.TotalFrames() > 2000);
+}
+
+void Mp3PlayTest::decodingInHalvesGivesOneDecodersSamples_data() {
+    QTest::addColumn<ToneMp3>("tone");
+    QTest::addColumn<Join>("join");
+    QTest::addColumn<qsizetype>("damageAt");
+
+    // Each file is long enough to be decoded in halves.
+    ToneMp3 stereo;
+    stereo.seconds = 60.0;
+    stereo.noise = 0.3;
+    QTest::newRow("44.1 kHz stereo CBR") << stereo << Join::Always << qsizetype(0);
+    ToneMp3 vbr = stereo;
+    vbr.vbr = true;
+    QTest::newRow("44.1 kHz stereo VBR") << vbr << Join::Always << qsizetype(0);
+    ToneMp3 high = stereo;
+    high.sampleRate = 48000;
+    high.bitrateKbps = 320;
+    QTest::newRow("48 kHz stereo 320 kbps") << high << Join::Always << qsizetype(0);
+    ToneMp3 half = vbr;
+    half.sampleRate = 22050;
+    QTest::newRow("22.05 kHz stereo VBR, 576 samples a frame")
+        << half << Join::Always << qsizetype(0);
+    ToneMp3 mono = stereo;
+    mono.channels = 1;
+    QTest::newRow("44.1 kHz mono") << mono << Join::Always << qsizetype(0);
+    ToneMp3 bare = stereo;
+    bare.infoFrame = false;
+    QTest::newRow("no Info frame") << bare << Join::Always << qsizetype(0);
+    // At the lowest rates libmpg123 may round a rare sample differently after a seek.
+    // LAME writes no Info frame into frames this small.
+    ToneMp3 lowest = mono;
+    lowest.seconds = 160.0;
+    lowest.sampleRate = 8000;
+    lowest.bitrateKbps = 8;
+    lowest.infoFrame = false;
+    QTest::newRow("8 kHz mono 8 kbps") << lowest << Join::Either << qsizetype(0);
+    ToneMp3 low = mono;
+    low.sampleRate = 48000;
+    low.bitrateKbps = 32;
+    low.infoFrame = false;
+    QTest::newRow("48 kHz mono 32 kbps") << low << Join::Either << qsizetype(0);
+    QTest::newRow("damaged where the halves join") << stereo << Join::Either << qsizetype(480000);
+}
+
+void Mp3PlayTest::decodingInHalvesGivesOneDecodersSamples() {
+    QFETCH(ToneMp3, tone);
+    QFETCH(Join, join);
+    QFETCH(qsizetype, damageAt);
+
+    const QString input = fixture(QStringLiteral("long-noise.mp3"), tone);
+    if (damageAt > 0) {
+        QByteArray stream = contentOf(input);
+        QVERIFY(stream.size() > damageAt + 4096);
+        stream.replace(damageAt, 4096, randomBytes(4096, 5));
+        writeFile(input, stream);
+    }
+    const QString alone = path(QStringLiteral("alone.wav"));
+    const QString halves = path(QStringLiteral("halves.wav"));
+    bool joined = true;
+    QVERIFY(decodeByJob(input, alone, WavDecodeJob::Halves::Never, &joined));
+    QVERIFY(!joined);
+    QVERIFY(decodeByJob(input, halves, WavDecodeJob::Halves::Always, &joined));
+    if (join == Join::Always)
+        QVERIFY(joined);
+
+    const QByteArray expected = contentOf(alone);
+    const QByteArray made = contentOf(halves);
+    QVERIFY(expected.size() > 44 + tone.seconds * tone.sampleRate * tone.channels);
+    QCOMPARE(made.size(), expected.size());
+    QVERIFY(made == expected);
+    const Wav wav = readWav(halves);
+    QVERIFY(wav.valid);
+    QCOMPARE(wav.channels, tone.channels);
+    QVERIFY(partFiles(m_dir.path()).isEmpty());
+}
+
+void Mp3PlayTest::secondHalfThatDiffersIsNotUsed_data() {
+    QTest::addColumn<bool>("stillMp3");
+
+    // The second decoder opens the file by its name after the first one has: a file
+    // replaced in between gives it other samples to join, or none.
+    QTest::newRow("differs past the join") << true;
+    QTest::newRow("no longer an MP3 file") << false;
+}
+
+void Mp3PlayTest::secondHalfThatDiffersIsNotUsed() {
+    QFETCH(bool, stillMp3);
+
+    ToneMp3 tone;
+    tone.seconds = 60.0;
+    tone.noise = 0.3;
+    const QString input = fixture(QStringLiteral("replaced.mp3"), tone);
+    const QString alone = path(QStringLiteral("alone.wav"));
+    bool joined = true;
+    QVERIFY(decodeByJob(input, alone, WavDecodeJob::Halves::Never, &joined));
+
+    QString error;
+    const std::unique_ptr<Mpg123Stream> stream =
+        Mpg123Stream::open(input, Mpg123Stream::Output::StreamChannels, &error);
+    QVERIFY2(stream, qPrintable(error));
+    // A constant bit rate puts the join in the middle of the file's bytes: the change
+    // comes some 300 frames past it, within the stretch compared at the join.
+    constexpr qsizetype kBytesPastJoin = 300 * 418;
+    QByteArray replacement = contentOf(input);
+    if (stillMp3)
+        replacement.replace(replacement.size() / 2 + kBytesPastJoin, 4096, randomBytes(4096, 7));
+    else
+        replacement = randomBytes(replacement.size(), 7);
+    const QString next = path(QStringLiteral("replacement.mp3"));
+    writeFile(next, replacement);
+    QVERIFY(QFile::remove(input) && QFile::rename(next, input));
+
+    const QString halves = path(QStringLiteral("halves.wav"));
+    const std::unique_ptr<WavDecodeJob> job =
+        WavDecodeJob::start(*stream, halves, WavDecodeJob::Halves::Always, &error);
+    QVERIFY2(job, qPrintable(error));
+    WavDecodeJob::Status status = WavDecodeJob::Status::More;
+    while (status == WavDecodeJob::Status::More)
+        status = job->step();
+    QCOMPARE(status, WavDecodeJob::Status::Done);
+    QVERIFY(!job->joinedHalves());
+    const QByteArray expected = contentOf(alone);
+    QVERIFY(expected.size() > 44 + tone.seconds * tone.sampleRate * tone.channels);
+    QVERIFY(contentOf(halves) == expected);
+}
+
+void Mp3PlayTest::placedSamplesEndTheFileOrAreCutOff_data() {
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<long long>("expectedFrames");
+
+    // write() gives frames 0-99, place() 100-249; dropped, write() goes on to 199.
+    QTest::newRow("placed samples kept") << false << 250LL;
+    QTest::newRow("placed samples dropped") << true << 200LL;
+}
+
+void Mp3PlayTest::placedSamplesEndTheFileOrAreCutOff() {
+    QFETCH(bool, dropped);
+    QFETCH(long long, expectedFrames);
+
+    constexpr int kChannels = 2;
+    auto frames = [](int from, int count, int mark) {
+        std::vector<int16_t> samples;
+        for (int i = from; i < from + count; ++i)
+            samples.insert(samples.end(), {int16_t(i), int16_t(mark)});
+        return samples;
+    };
+    const QString target = path(QStringLiteral("placed.wav"));
+    QString error;
+    std::unique_ptr<WavFileWriter> writer = WavFileWriter::create(target, 8000, kChannels, &error);
+    QVERIFY2(writer, qPrintable(error));
+    QVERIFY(writer->write(frames(0, 100, 1).data(), 100));
+    QVERIFY(writer->place(100, frames(100, 150, 2).data(), 150, &error));
+    if (dropped) {
+        writer->dropPlaced();
+        QVERIFY(writer->write(frames(100, 100, 3).data(), 100));
+    }
+    QVERIFY2(writer->commit(), qPrintable(writer->errorText()));
+
+    const Wav wav = readWav(target);
+    QVERIFY(wav.valid);
+    QCOMPARE(wav.frames, expectedFrames);
+    QCOMPARE(QFileInfo(target).size(), 44 + expectedFrames * kChannels * 2);
+    for (long long i = 0; i < wav.frames; ++i)
+        QCOMPARE(wav.left[size_t(i)], short(i));
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(target).constData(), SFM_READ, &info);
+    QVERIFY(file);
+    std::vector<short> all(size_t(info.frames * kChannels));
+    sf_readf_short(file, all.data(), info.frames);
+    sf_close(file);
+    const short lastMark = dropped ? 3 : 2;
+    QCOMPARE(all[1], short(1));
+    QCOMPARE(all.back(), lastMark);
 }
 
 void Mp3PlayTest::badDecodeJobs_data() {

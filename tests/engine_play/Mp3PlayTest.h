@@ -42,6 +42,12 @@ private slots:
     void decodeKeepsLengthAndPitch_data();
     void decodeKeepsLengthAndPitch();
     void decodeProgressIsThrottled();
+    void decodingInHalvesGivesOneDecodersSamples_data();
+    void decodingInHalvesGivesOneDecodersSamples();
+    void secondHalfThatDiffersIsNotUsed_data();
+    void secondHalfThatDiffersIsNotUsed();
+    void placedSamplesEndTheFileOrAreCutOff_data();
+    void placedSamplesEndTheFileOrAreCutOff();
     void badDecodeJobs_data();
     void badDecodeJobs();
     void stopCancelsDecodeJob();

@@ -1,7 +1,9 @@
 #include "tests/engine_play/ToneMp3.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <lame/lame.h>
 #include <memory>
@@ -14,12 +16,16 @@ QByteArray ToneMp3::pcm() const {
     auto *out = reinterpret_cast<short *>(bytes.data());
     double phase = std::fmod(2.0 * std::numbers::pi * frequency * double(startSample) / sampleRate,
                              2.0 * std::numbers::pi);
+    QRandomGenerator noiseSource(quint32(sampleRate * channels));
     for (qsizetype i = 0; i < frames; ++i) {
         const double now = secondFrequency > 0.0 && i >= frames / 2 ? secondFrequency : frequency;
         phase += 2.0 * std::numbers::pi * now / sampleRate;
-        const auto value = short(std::lround(amplitude * 32767.0 * std::sin(phase)));
-        for (int c = 0; c < channels; ++c)
-            *out++ = value;
+        const double value = amplitude * 32767.0 * std::sin(phase);
+        for (int c = 0; c < channels; ++c) {
+            const double added =
+                noise > 0.0 ? noise * 32767.0 * (2.0 * noiseSource.generateDouble() - 1.0) : 0.0;
+            *out++ = short(std::clamp(std::lround(value + added), -32768L, 32767L));
+        }
     }
     return bytes;
 }

@@ -11,6 +11,9 @@ struct ToneMp3 {
     double secondFrequency = 0.0;
     // Peak amplitude as a share of full scale.
     double amplitude = 0.5;
+    // White noise added, as a share of full scale, different in each channel: a signal
+    // that keeps the encoder's bit reservoir and every band of the decoder busy.
+    double noise = 0.0;
     int sampleRate = 44100;
     // The tone begins this many samples into an endless tone of its first frequency, so
     // that parts cut from one tone join without a seam.
