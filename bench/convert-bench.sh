@@ -17,8 +17,8 @@ cd "$(dirname "$0")/.."
 
 runs="${1:-5}"
 goal=1.05
-# Decoding writes through a thread of its own while libmpg123 decodes: about the time of
-# libmpg123 alone, which is about 0.73 of `mpg123 -w`.
+# Decoding runs in two halves on the two cores, and writes through a thread of its own:
+# a little more than half the time of libmpg123 alone, which is about 0.73 of `mpg123 -w`.
 decode_goal=0.80
 # Four files on two cores: at most a little more than half the time of one core.
 batch_goal=0.55

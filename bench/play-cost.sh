@@ -47,14 +47,16 @@ tree() {
     done
 }
 
-# One line per thread of the tree: id, name, CPU ticks, voluntary switches.
+# One line per thread of the tree: id, name, CPU time in nanoseconds, voluntary switches.
+# The scheduler's own count of run time is exact, where the clock ticks of the task's stat
+# (10 ms each) would blur a difference of a few per cent over a sitting.
 snapshot() {
     local pid task
     for pid in $(tree "$1"); do
         for task in /proc/"$pid"/task/*; do
-            [ -r "$task/stat" ] || continue
+            [ -r "$task/schedstat" ] || continue
             printf '%s %s %s %s\n' "$(basename "$task")" "$(tr ' ' _ <"$task/comm")" \
-                "$(awk '{print $14 + $15}' "$task/stat" 2>/dev/null)" \
+                "$(awk '{print $1}' "$task/schedstat" 2>/dev/null)" \
                 "$(awk '/^voluntary_ctxt_switches/{print $2}' "$task/status" 2>/dev/null)"
         done
     done | sort
@@ -118,8 +120,8 @@ measure() {
     rm -rf "$home"
     local figures
     figures="$(join <(echo "$before") <(echo "$after") |
-        awk -v s="$seconds" -v t="$(getconf CLK_TCK)" '
-            { cpu = ($6 - $3) / t / s * 100; wake = ($7 - $4) / s; total += cpu; wakes += wake
+        awk -v s="$seconds" '
+            { cpu = ($6 - $3) / 1e9 / s * 100; wake = ($7 - $4) / s; total += cpu; wakes += wake
               if (cpu > 0 || wake >= 1)
                   lines = lines sprintf("    %-16s cpu %5.2f %%  %6.1f wake-ups/s\n", $2, cpu, wake) }
             END { printf "%.2f %.1f\n%s", total, wakes, lines }')"
