@@ -3,9 +3,10 @@
 # switches of every thread) and peak memory of the whole process, measured after a
 # warm-up while a 128 kbps MP3 plays into a private null sink under a private Xvfb with
 # a window manager that has a tray. Jorvane is measured with its window shown (glow and
-# meter on, as on a first run), shown with a list of 10,000 entries, hidden in the tray, in
-# strip mode, and paused and stopped in the tray; the references, in the same sitting and on the same file, are
-# qmmp with its window shown and mpg123 alone. Prints one table, the threads of Jorvane
+# meter on, as on a first run), shown with a list of 10,000 entries, shown after its
+# Playlist Editor was opened and closed again, hidden in the tray, in strip mode, and
+# paused and stopped in the tray; the references, in the same sitting and on the same
+# file, are qmmp with its window shown and mpg123 alone. Prints one table, the threads of Jorvane
 # with its window shown, and the goals; exits non-zero when a goal is missed.
 #
 # Usage: bench/play-cost.sh [SECONDS] [WARM-UP SECONDS]   (default 20 after 5)
@@ -19,7 +20,7 @@ list_entries=10000
 
 ./scripts/install-deps.sh >/dev/null
 source bench/install-missing.sh
-install_missing qmmp mpg123
+install_missing qmmp mpg123 wmctrl
 
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target jorvane jorvane-convert >/dev/null
@@ -127,7 +128,7 @@ measure() {
             END { printf "%.2f %.1f\n%s", total, wakes, lines }')"
     read -r cpu wakes <<<"$(head -1 <<<"$figures")"
     threads="$(tail -n +2 <<<"$figures")"
-    printf '%-30s cpu %5.2f %%  %6.1f wake-ups/s  peak %5.1f MiB  %s\n' "$label" "$cpu" \
+    printf '%-36s cpu %5.2f %%  %6.1f wake-ups/s  peak %5.1f MiB  %s\n' "$label" "$cpu" \
         "$wakes" "$mib" "$([ "$streams" -gt 0 ] && echo sounding || echo silent)"
 }
 
@@ -159,6 +160,14 @@ paused_to_tray() {
     sleep 0.3
     click "$window" 342 14
 }
+editor_opened_and_closed() {
+    local window
+    window="$(player_window "$1")"
+    sleep 1
+    xdotool windowactivate --sync "$window" key ctrl+e
+    sleep 1
+    wmctrl -c "Playlist Editor"
+}
 stopped_to_tray() {
     local window
     window="$(player_window "$1")"
@@ -178,6 +187,8 @@ long_list="$work/long.m3u8"
 } >"$long_list"
 measure "Jorvane, shown, $list_entries in the list" shown "$jorvane" "$long_list"
 list_cpu=$cpu list_wakes=$wakes
+measure "Jorvane, shown, editor closed" editor_opened_and_closed "$jorvane" "$file"
+editor_cpu=$cpu
 measure "Jorvane, in the tray" to_tray "$jorvane" "$file"
 tray_cpu=$cpu tray_wakes=$wakes
 measure "Jorvane, strip mode" to_strip "$jorvane" "$file"
@@ -202,7 +213,7 @@ goal() {
     local text="$1" value="$2" limit="$3"
     local verdict=met
     awk -v v="$value" -v l="$limit" 'BEGIN { exit !(v <= l) }' || { verdict=MISSED; failed=1; }
-    printf '%-58s %8.2f  (at most %.2f)  %s\n' "$text" "$value" "$limit" "$verdict"
+    printf '%-66s %8.2f  (at most %.2f)  %s\n' "$text" "$value" "$limit" "$verdict"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }'; }
 
@@ -218,4 +229,6 @@ goal "stopped in the tray: wake-ups a second" "$stopped_wakes" 2
 goal "window shown: peak memory, MiB" "$shown_mib" 50
 goal "window shown, $list_entries in the list: CPU against an empty list" \
     "$(ratio "$list_cpu" "$shown_cpu")" 1.1
+goal "window shown, editor opened and closed: CPU against never opened" \
+    "$(ratio "$editor_cpu" "$shown_cpu")" 1.1
 exit "$failed"
