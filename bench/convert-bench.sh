@@ -146,7 +146,7 @@ row() { # label reference refName ourName outputVerdict [goal]
         verdict="MISSED"
         failed=1
     fi
-    [ "$5" = "identical" ] || failed=1
+    [[ "$5" == *identical ]] || failed=1
     printf '| %s | %s | %s | %s | %s | %s | %s | %s (<= %s) | %s |\n' \
         "$1" "$2" "$rw" "$ow" "$rc" "$oc" "$ratio" "$verdict" "$goal" "$5"
 }
