@@ -6,8 +6,9 @@
 # meter on, as on a first run), shown with a list of 10,000 entries, shown after its
 # Playlist Editor was opened and closed again, hidden in the tray, in strip mode, and
 # paused and stopped in the tray; the references, in the same sitting and on the same
-# file, are qmmp with its window shown and mpg123 alone. Prints one table, the threads of Jorvane
-# with its window shown, and the goals; exits non-zero when a goal is missed.
+# file, are qmmp with its window shown and mpg123 alone. Prints one line per run, the threads
+# of Jorvane with its window shown, and the goals (for the window shown, on the medians of
+# five rounds); exits non-zero when a goal is missed.
 #
 # Usage: bench/play-cost.sh [SECONDS] [WARM-UP SECONDS]   (default 20 after 5)
 # The references are installed here, for the benchmark only.
@@ -16,6 +17,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-20}"
 warm="${2:-5}"
+rounds=5
 list_entries=10000
 
 ./scripts/install-deps.sh >/dev/null
@@ -175,20 +177,42 @@ stopped_to_tray() {
     click "$window" 342 14
 }
 
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 echo "Measuring ${seconds} s after ${warm} s of warm-up, one after another..." >&2
-measure "Jorvane, window shown" shown "$jorvane" "$file"
-shown_cpu=$cpu shown_wakes=$wakes shown_mib=$mib shown_threads=$threads
-# The same with a list of 10,000 entries (the file over and over), given as a list file,
-# so that the list fills in, its tags are read and the first entry plays.
+# The list of 10,000 entries (the file over and over), given as a list file, so that the
+# list fills in, its tags are read and the first entry plays.
 long_list="$work/long.m3u8"
 {
     echo "#EXTM3U"
     for _ in $(seq "$list_entries"); do echo "$file"; done
 } >"$long_list"
-measure "Jorvane, shown, $list_entries in the list" shown "$jorvane" "$long_list"
-list_cpu=$cpu list_wakes=$wakes
-measure "Jorvane, shown, editor closed" editor_opened_and_closed "$jorvane" "$file"
-editor_cpu=$cpu
+# The window shown, alone and with the list or the closed editor, is measured in rounds
+# that take turns and compared by their medians: the machine's own pace drifts between
+# sittings by more than the 10 % that the list and the editor may cost.
+shown_runs="" shown_wake_runs="" list_runs="" editor_runs="" shown_mib=0
+run_shown() {
+    measure "Jorvane, window shown" shown "$jorvane" "$file"
+    shown_runs+=" $cpu" shown_wake_runs+=" $wakes" shown_threads=$threads
+    shown_mib=$(awk -v a="$shown_mib" -v b="$mib" 'BEGIN { print (b > a ? b : a) }')
+}
+run_list() {
+    measure "Jorvane, shown, $list_entries in the list" shown "$jorvane" "$long_list"
+    list_runs+=" $cpu"
+}
+run_editor() {
+    measure "Jorvane, shown, editor closed" editor_opened_and_closed "$jorvane" "$file"
+    editor_runs+=" $cpu"
+}
+# Each round starts with another of the three, so that none always follows another.
+order=(run_shown run_list run_editor)
+for round in $(seq 0 $((rounds - 1))); do
+    for i in 0 1 2; do
+        "${order[$(((round + i) % 3))]}"
+    done
+done
+shown_cpu=$(median <<<"$shown_runs") shown_wakes=$(median <<<"$shown_wake_runs")
+list_cpu=$(median <<<"$list_runs") editor_cpu=$(median <<<"$editor_runs")
 measure "Jorvane, in the tray" to_tray "$jorvane" "$file"
 tray_cpu=$cpu tray_wakes=$wakes
 measure "Jorvane, strip mode" to_strip "$jorvane" "$file"

@@ -96,16 +96,12 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
     return bytes;
 }
 
-// Decodes a whole file to WAV through a job of the given kind, on this thread; *joined
+// Runs a job of the given kind on an open stream to its end, on this thread; *joined
 // tells whether it finished from two halves.
-bool decodeByJob(const QString &input, const QString &output, WavDecodeJob::Halves halves,
-                 bool *joined) {
+bool runJob(Mpg123Stream &stream, const QString &output, WavDecodeJob::Halves halves,
+            bool *joined) {
     QString error;
-    const std::unique_ptr<Mpg123Stream> stream =
-        Mpg123Stream::open(input, Mpg123Stream::Output::StreamChannels, &error);
-    if (!stream)
-        return false;
-    const std::unique_ptr<WavDecodeJob> job = WavDecodeJob::start(*stream, output, halves, &error);
+    const std::unique_ptr<WavDecodeJob> job = WavDecodeJob::start(stream, output, halves, &error);
     if (!job)
         return false;
     WavDecodeJob::Status status = WavDecodeJob::Status::More;
@@ -113,6 +109,14 @@ bool decodeByJob(const QString &input, const QString &output, WavDecodeJob::Halv
         status = job->step();
     *joined = job->joinedHalves();
     return status == WavDecodeJob::Status::Done;
+}
+
+bool decodeByJob(const QString &input, const QString &output, WavDecodeJob::Halves halves,
+                 bool *joined) {
+    QString error;
+    const std::unique_ptr<Mpg123Stream> stream =
+        Mpg123Stream::open(input, Mpg123Stream::Output::StreamChannels, &error);
+    return stream && runJob(*stream, output, halves, joined);
 }
 
 enum class Join { Always, Either };
@@ -363,14 +367,8 @@ void Mp3PlayTest::secondHalfThatDiffersIsNotUsed() {
     QVERIFY(QFile::remove(input) && QFile::rename(next, input));
 
     const QString halves = path(QStringLiteral("halves.wav"));
-    const std::unique_ptr<WavDecodeJob> job =
-        WavDecodeJob::start(*stream, halves, WavDecodeJob::Halves::Always, &error);
-    QVERIFY2(job, qPrintable(error));
-    WavDecodeJob::Status status = WavDecodeJob::Status::More;
-    while (status == WavDecodeJob::Status::More)
-        status = job->step();
-    QCOMPARE(status, WavDecodeJob::Status::Done);
-    QVERIFY(!job->joinedHalves());
+    QVERIFY(runJob(*stream, halves, WavDecodeJob::Halves::Always, &joined));
+    QVERIFY(!joined);
     const QByteArray expected = contentOf(alone);
     QVERIFY(expected.size() > 44 + tone.seconds * tone.sampleRate * tone.channels);
     QVERIFY(contentOf(halves) == expected);
